@@ -1,0 +1,477 @@
+#include <bolthold/cipher/AddedFeatures.h>
+#include <bolthold/cipher/BlowFish.h>
+
+#include "FileIo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <system_error>
+
+namespace bolthold {
+
+namespace {
+
+// clang-format off
+constexpr std::uint32_t PiWords[1042] = {
+#include "PiWords.inc"
+};
+// clang-format on
+
+// The class's own arrangement: S-box entry n (box n / 256, entry n % 256) takes S-box word
+// (n * 421 + 155) mod 1024 of the standard table. The multiplier is odd, so every word is used once.
+constexpr std::uint32_t OwnOrder(std::uint32_t n)
+{
+    return (n * 421u + 155u) & 1023u;
+}
+
+constexpr std::size_t FileChunk = std::size_t{1} << 20; // a multiple of the block size
+
+std::uint64_t EnvelopeSize(std::uint64_t length)
+{
+    return (length + BlowFish::HeaderSize + BlowFish::BlockSize - 1) / BlowFish::BlockSize *
+           BlowFish::BlockSize;
+}
+
+void StoreWordLittleEndian(std::uint32_t word, std::uint8_t* buffer)
+{
+    for (int i = 0; i < 4; ++i)
+        buffer[i] = static_cast<std::uint8_t>(word >> (8 * i));
+}
+
+std::uint32_t LoadWordLittleEndian(const std::uint8_t* buffer)
+{
+    return std::uint32_t{buffer[0]} | std::uint32_t{buffer[1]} << 8 | std::uint32_t{buffer[2]} << 16 |
+           std::uint32_t{buffer[3]} << 24;
+}
+
+// Two random words 0..2147483647 from the operating system and the data length, little-endian.
+void WriteHeader(std::uint8_t* header, std::uint64_t length)
+{
+    std::uint32_t words[2];
+    detail::SystemRandom(words, sizeof words);
+    StoreWordLittleEndian(words[0] & 0x7FFFFFFFu, header);
+    StoreWordLittleEndian(words[1] & 0x7FFFFFFFu, header + 4);
+    StoreWordLittleEndian(static_cast<std::uint32_t>(length), header + 8);
+}
+
+} // namespace
+
+CipherError::CipherError(std::int32_t number, const std::string& description)
+    : std::runtime_error(description), number_(number)
+{
+}
+
+// Raises the progress event at most once per whole percent, on block boundaries.
+class BlowFish::Progress
+{
+public:
+    Progress(const BlowFish& owner, std::uint64_t total) : owner_(owner), total_(total) {}
+
+    void At(std::uint64_t offset)
+    {
+        if (static_cast<double>(offset) < next_)
+            return;
+        const double pct = std::floor(static_cast<double>(offset) / static_cast<double>(total_) * 100.0);
+        // nearbyint rounds halves to even under the default rounding mode
+        next_ = std::nearbyint(static_cast<double>(total_) * ((pct + 1.0) / 100.0) + 1.0);
+        last_ = static_cast<std::int32_t>(pct);
+        owner_.RaiseProgress(last_);
+    }
+
+    // The first block offset at which At will report again.
+    std::uint64_t NextStop() const
+    {
+        const auto next = static_cast<std::uint64_t>(next_);
+        return (next + BlockSize - 1) / BlockSize * BlockSize;
+    }
+
+    void Finish()
+    {
+        if (last_ != 100)
+            owner_.RaiseProgress(100);
+        last_ = 100;
+    }
+
+private:
+    const BlowFish& owner_;
+    std::uint64_t total_;
+    double next_ = 0.0;
+    std::int32_t last_ = 0;
+};
+
+BlowFish::BlowFish(SBoxOrder order)
+{
+    std::copy_n(PiWords, PArray.size(), PArray.begin());
+    for (std::uint32_t n = 0; n < 1024; ++n) {
+        const std::uint32_t word = order == SBoxOrder::Own ? OwnOrder(n) : n;
+        SBoxes[n / 256][n % 256] = PiWords[18 + word];
+    }
+}
+
+inline std::uint32_t BlowFish::F(std::uint32_t x) const noexcept
+{
+    return ((SBoxes[0][x >> 24] + SBoxes[1][(x >> 16) & 0xFF]) ^ SBoxes[2][(x >> 8) & 0xFF]) +
+           SBoxes[3][x & 0xFF];
+}
+
+void BlowFish::EncipherBlock(std::uint32_t& L, std::uint32_t& R) const noexcept
+{
+    std::uint32_t l = L, r = R;
+    for (int i = 0; i < 16; i += 2) {
+        l ^= PArray[i];
+        r ^= F(l);
+        r ^= PArray[i + 1];
+        l ^= F(r);
+    }
+    L = r ^ PArray[17];
+    R = l ^ PArray[16];
+}
+
+void BlowFish::DecipherBlock(std::uint32_t& L, std::uint32_t& R) const noexcept
+{
+    std::uint32_t l = R ^ PArray[16], r = L ^ PArray[17];
+    for (int j = 14; j >= 0; j -= 2) {
+        l ^= F(r);
+        r ^= PArray[j + 1];
+        r ^= F(l);
+        l ^= PArray[j];
+    }
+    L = l;
+    R = r;
+}
+
+void BlowFish::Key(const std::string& New_Value)
+{
+    if (New_Value.empty() || New_Value == CurrentKey)
+        return;
+    CurrentKey = New_Value;
+    ApplyKey(New_Value);
+}
+
+void BlowFish::ApplyKey(const std::string& key)
+{
+    // Mixed into the current tables, not a fresh copy: a second key builds on the first.
+    std::size_t j = 0;
+    for (auto& p : PArray) {
+        std::uint32_t d = 0;
+        for (int k = 0; k < 4; ++k) {
+            d = d << 8 | static_cast<std::uint8_t>(key[j]);
+            j = j + 1 == key.size() ? 0 : j + 1;
+        }
+        p ^= d;
+    }
+    std::uint32_t l = 0, r = 0;
+    for (std::size_t i = 0; i < PArray.size(); i += 2) {
+        EncipherBlock(l, r);
+        PArray[i] = l;
+        PArray[i + 1] = r;
+    }
+    for (auto& box : SBoxes) {
+        for (std::size_t e = 0; e < box.size(); e += 2) {
+            EncipherBlock(l, r);
+            box[e] = l;
+            box[e + 1] = r;
+        }
+    }
+}
+
+void BlowFish::EncryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t chain[2]) const noexcept
+{
+    std::uint32_t pl = chain[0], pr = chain[1];
+    for (std::size_t o = 0; o < size; o += BlockSize) {
+        std::uint32_t l = LoadWordBigEndian(data, o) ^ pl;
+        std::uint32_t r = LoadWordBigEndian(data, o + 4) ^ pr;
+        EncipherBlock(l, r);
+        StoreWordBigEndian(l, data, o);
+        StoreWordBigEndian(r, data, o + 4);
+        pl = l;
+        pr = r;
+    }
+    chain[0] = pl;
+    chain[1] = pr;
+}
+
+void BlowFish::DecryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t chain[2]) const noexcept
+{
+    // CBC decryption has no chain between the block deciphers: four blocks go through the rounds
+    // side by side so their table lookups overlap.
+    constexpr int Lanes = 4;
+    std::uint32_t pl = chain[0], pr = chain[1];
+    std::size_t o = 0;
+    for (; o + Lanes * BlockSize <= size; o += Lanes * BlockSize) {
+        std::uint32_t cl[Lanes], cr[Lanes], l[Lanes], r[Lanes];
+        for (int k = 0; k < Lanes; ++k) {
+            cl[k] = LoadWordBigEndian(data, o + k * BlockSize);
+            cr[k] = LoadWordBigEndian(data, o + k * BlockSize + 4);
+            l[k] = cr[k] ^ PArray[16];
+            r[k] = cl[k] ^ PArray[17];
+        }
+        for (int j = 14; j >= 0; j -= 2) {
+            for (int k = 0; k < Lanes; ++k)
+                l[k] ^= F(r[k]);
+            for (int k = 0; k < Lanes; ++k)
+                r[k] ^= PArray[j + 1] ^ F(l[k]);
+            for (int k = 0; k < Lanes; ++k)
+                l[k] ^= PArray[j];
+        }
+        for (int k = 0; k < Lanes; ++k) {
+            StoreWordBigEndian(l[k] ^ pl, data, o + k * BlockSize);
+            StoreWordBigEndian(r[k] ^ pr, data, o + k * BlockSize + 4);
+            pl = cl[k];
+            pr = cr[k];
+        }
+    }
+    for (; o < size; o += BlockSize) {
+        const std::uint32_t cl = LoadWordBigEndian(data, o), cr = LoadWordBigEndian(data, o + 4);
+        std::uint32_t l = cl, r = cr;
+        DecipherBlock(l, r);
+        StoreWordBigEndian(l ^ pl, data, o);
+        StoreWordBigEndian(r ^ pr, data, o + 4);
+        pl = cl;
+        pr = cr;
+    }
+    chain[0] = pl;
+    chain[1] = pr;
+}
+
+// Runs the blocks between two progress reports without a check per block.
+void BlowFish::EncryptPass(std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t chain[2],
+                           Progress& progress) const
+{
+    for (std::size_t done = 0; done < size;) {
+        progress.At(offset + done);
+        const std::uint64_t stop = progress.NextStop();
+        const std::uint64_t here = offset + done;
+        const std::size_t run =
+            stop > here ? static_cast<std::size_t>(std::min<std::uint64_t>(stop - here, size - done))
+                        : std::min(BlockSize, size - done);
+        EncryptBlocks(data + done, run, chain);
+        done += run;
+    }
+}
+
+void BlowFish::DecryptPass(std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t chain[2],
+                           Progress& progress) const
+{
+    for (std::size_t done = 0; done < size;) {
+        progress.At(offset + done);
+        const std::uint64_t stop = progress.NextStop();
+        const std::uint64_t here = offset + done;
+        const std::size_t run =
+            stop > here ? static_cast<std::size_t>(std::min<std::uint64_t>(stop - here, size - done))
+                        : std::min(BlockSize, size - done);
+        DecryptBlocks(data + done, run, chain);
+        done += run;
+    }
+}
+
+std::int64_t BlowFish::PeekLength(const std::uint8_t* first16) const noexcept
+{
+    std::uint8_t head[16];
+    std::memcpy(head, first16, sizeof head);
+    std::uint32_t chain[2] = {0, 0};
+    DecryptBlocks(head, sizeof head, chain);
+    return static_cast<std::int32_t>(LoadWordLittleEndian(head + 8));
+}
+
+bool BlowFish::CheckLength(std::int64_t length, std::uint64_t total) const
+{
+    const std::int64_t slack = static_cast<std::int64_t>(total) - length;
+    if (slack > 19 || slack < 12)
+        Report(MsgSizeCheck);
+    return length >= 0 && slack >= 12;
+}
+
+void BlowFish::EncryptByte(std::vector<std::uint8_t>& ByteArray, const std::string& Key)
+{
+    if (!Key.empty())
+        this->Key(Key);
+    const std::uint64_t length = ByteArray.size();
+    if (length > MaxDataLength)
+        throw CipherError(ErrTooLarge,
+                          "The data is too large for a cipher envelope (at most 2147483647 bytes).");
+    const auto total = static_cast<std::size_t>(EnvelopeSize(length));
+    std::uint8_t header[HeaderSize];
+    WriteHeader(header, length);
+
+    ByteArray.resize(total); // new bytes are zero: the fill
+    std::memmove(ByteArray.data() + HeaderSize, ByteArray.data(), static_cast<std::size_t>(length));
+    std::memcpy(ByteArray.data(), header, HeaderSize);
+
+    std::uint32_t chain[2] = {0, 0};
+    Progress progress(*this, total);
+    EncryptPass(ByteArray.data(), total, 0, chain, progress);
+    progress.Finish();
+}
+
+void BlowFish::DecryptByte(std::vector<std::uint8_t>& ByteArray, const std::string& Key)
+{
+    if (!Key.empty())
+        this->Key(Key);
+    const std::size_t total = ByteArray.size();
+    if (total < 2 * BlockSize || total % BlockSize != 0)
+        throw CipherError(ErrNotEnvelope,
+                          "The data is not a cipher envelope: its length must be a multiple of 8 "
+                          "and at least 16 bytes.");
+    const std::int64_t length = PeekLength(ByteArray.data());
+    if (!CheckLength(length, total))
+        throw CipherError(ErrLengthField,
+                          "The envelope's length field does not fit its size: the key does not "
+                          "match or the data is damaged.");
+
+    std::uint32_t chain[2] = {0, 0};
+    Progress progress(*this, total);
+    DecryptPass(ByteArray.data(), total, 0, chain, progress);
+    std::memmove(ByteArray.data(), ByteArray.data() + HeaderSize, static_cast<std::size_t>(length));
+    ByteArray.resize(static_cast<std::size_t>(length));
+    progress.Finish();
+}
+
+std::string BlowFish::EncryptString(const std::string& Text, const std::string& Key)
+{
+    std::vector<std::uint8_t> bytes(Text.begin(), Text.end());
+    EncryptByte(bytes, Key);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::string BlowFish::DecryptString(const std::string& Text, const std::string& Key)
+{
+    std::vector<std::uint8_t> bytes(Text.begin(), Text.end());
+    DecryptByte(bytes, Key);
+    return {bytes.begin(), bytes.end()};
+}
+
+bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
+                           const std::string& Key)
+{
+    if (!PathExists(SourceFile))
+        throw CipherError(ErrSourceMissing, "The source file does not seem to exist).");
+    try {
+        if (!Key.empty())
+            this->Key(Key);
+        detail::InputFile in(SourceFile);
+        const std::uint64_t length = in.Size();
+        if (length == 0 || length > MaxDataLength) {
+            Report(MsgEncryptFileFailed);
+            return false;
+        }
+        const std::uint64_t total = EnvelopeSize(length);
+        detail::ReplacementFile out(DestFile);
+
+        std::vector<std::uint8_t> buffer(FileChunk);
+        WriteHeader(buffer.data(), length);
+        std::size_t filled = HeaderSize;
+        std::uint64_t unread = length;
+        std::uint64_t offset = 0;
+        std::uint32_t chain[2] = {0, 0};
+        Progress progress(*this, total);
+        while (offset < total) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk - filled, unread));
+            in.ReadExact(buffer.data() + filled, want);
+            filled += want;
+            unread -= want;
+            // The chunk is a whole number of blocks, so only the last one needs the zero fill.
+            const std::size_t usable = (filled + BlockSize - 1) / BlockSize * BlockSize;
+            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled),
+                      buffer.begin() + static_cast<std::ptrdiff_t>(usable), 0);
+            EncryptPass(buffer.data(), usable, offset, chain, progress);
+            out.Write(buffer.data(), usable);
+            offset += usable;
+            filled = 0;
+        }
+        in.Close();
+        out.Commit();
+        progress.Finish();
+        return true;
+    } catch (const std::exception&) {
+        Report(MsgEncryptFileFailed);
+        return false;
+    }
+}
+
+bool BlowFish::DecryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
+                           const std::string& Key)
+{
+    if (!PathExists(SourceFile))
+        throw CipherError(ErrSourceMissing, "The source file does not seem to exist).");
+    try {
+        if (!Key.empty())
+            this->Key(Key);
+        detail::InputFile in(SourceFile);
+        const std::uint64_t total = in.Size();
+        if (total < 2 * BlockSize || total % BlockSize != 0) {
+            Report(MsgDecryptFileFailed);
+            return false;
+        }
+
+        std::vector<std::uint8_t> buffer(FileChunk);
+        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk, total));
+        in.ReadExact(buffer.data(), chunk);
+        const std::int64_t length = PeekLength(buffer.data());
+        if (!CheckLength(length, total)) {
+            Report(MsgDecryptFileFailed);
+            return false;
+        }
+        detail::ReplacementFile out(DestFile);
+
+        const std::uint64_t dataEnd = HeaderSize + static_cast<std::uint64_t>(length);
+        std::uint64_t offset = 0;
+        std::uint32_t chain[2] = {0, 0};
+        Progress progress(*this, total);
+        while (true) {
+            DecryptPass(buffer.data(), chunk, offset, chain, progress);
+            const std::uint64_t from = std::max<std::uint64_t>(offset, HeaderSize);
+            const std::uint64_t to = std::min<std::uint64_t>(offset + chunk, dataEnd);
+            if (from < to)
+                out.Write(buffer.data() + (from - offset), static_cast<std::size_t>(to - from));
+            offset += chunk;
+            if (offset == total)
+                break;
+            chunk = static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk, total - offset));
+            in.ReadExact(buffer.data(), chunk);
+        }
+        in.Close();
+        out.Commit();
+        progress.Finish();
+        return true;
+    } catch (const std::exception&) {
+        Report(MsgDecryptFileFailed);
+        return false;
+    }
+}
+
+void BlowFish::OnProgress(ProgressHandler handler)
+{
+    progress_.push_back(std::move(handler));
+}
+
+void BlowFish::SetReporter(MessageReporter reporter)
+{
+    reporter_ = std::move(reporter);
+}
+
+void BlowFish::Report(const std::string& text) const
+{
+    if (reporter_)
+        reporter_(text);
+}
+
+void BlowFish::RaiseProgress(std::int32_t percent) const
+{
+    for (const auto& listener : progress_) {
+        std::int32_t Percent =
+            percent; // by reference, as the event declares; a listener's change stays local
+        listener(Percent);
+    }
+}
+
+bool PathExists(const std::filesystem::path& path) noexcept
+{
+    std::error_code error;
+    (void)std::filesystem::file_size(path, error);
+    return !error;
+}
+
+} // namespace bolthold
