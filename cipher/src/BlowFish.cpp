@@ -4,6 +4,7 @@
 #include "FileIo.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -24,6 +25,33 @@ constexpr std::uint32_t PiWords[1042] = {
 constexpr std::uint32_t OwnOrder(std::uint32_t n)
 {
     return (n * 421u + 155u) & 1023u;
+}
+
+// Word access for the hot loops: one load and a byte swap, where the helpers of AddedFeatures (which
+// the tests hold these to) go byte by byte and compilers do not always merge them.
+inline std::uint32_t ByteSwap(std::uint32_t word) noexcept
+{
+#ifdef _MSC_VER
+    return _byteswap_ulong(word);
+#else
+    return __builtin_bswap32(word);
+#endif
+}
+
+inline std::uint32_t LoadBig(const std::uint8_t* buffer, std::size_t offset) noexcept
+{
+    std::uint32_t word;
+    std::memcpy(&word, buffer + offset, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = ByteSwap(word);
+    return word;
+}
+
+inline void StoreBig(std::uint32_t word, std::uint8_t* buffer, std::size_t offset) noexcept
+{
+    if constexpr (std::endian::native == std::endian::little)
+        word = ByteSwap(word);
+    std::memcpy(buffer + offset, &word, sizeof word);
 }
 
 constexpr std::size_t FileChunk = std::size_t{1} << 20; // a multiple of the block size
@@ -116,17 +144,17 @@ inline std::uint32_t BlowFish::F(std::uint32_t x) const noexcept
            SBoxes[3][x & 0xFF];
 }
 
+// The P-array xors are folded next to each F so that only F and one xor stand on the chain from
+// round to round: CBC encryption cannot overlap blocks, so its speed is this chain's latency.
 void BlowFish::EncipherBlock(std::uint32_t& L, std::uint32_t& R) const noexcept
 {
-    std::uint32_t l = L, r = R;
-    for (int i = 0; i < 16; i += 2) {
-        l ^= PArray[i];
-        r ^= F(l);
-        r ^= PArray[i + 1];
-        l ^= F(r);
+    std::uint32_t l = L ^ PArray[0], r = R;
+    for (int i = 1; i < 17; i += 2) {
+        r ^= F(l) ^ PArray[i];
+        l ^= F(r) ^ PArray[i + 1];
     }
     L = r ^ PArray[17];
-    R = l ^ PArray[16];
+    R = l;
 }
 
 void BlowFish::DecipherBlock(std::uint32_t& L, std::uint32_t& R) const noexcept
@@ -181,11 +209,11 @@ void BlowFish::EncryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t
 {
     std::uint32_t pl = chain[0], pr = chain[1];
     for (std::size_t o = 0; o < size; o += BlockSize) {
-        std::uint32_t l = LoadWordBigEndian(data, o) ^ pl;
-        std::uint32_t r = LoadWordBigEndian(data, o + 4) ^ pr;
+        std::uint32_t l = LoadBig(data, o) ^ pl;
+        std::uint32_t r = LoadBig(data, o + 4) ^ pr;
         EncipherBlock(l, r);
-        StoreWordBigEndian(l, data, o);
-        StoreWordBigEndian(r, data, o + 4);
+        StoreBig(l, data, o);
+        StoreBig(r, data, o + 4);
         pl = l;
         pr = r;
     }
@@ -193,42 +221,45 @@ void BlowFish::EncryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t
     chain[1] = pr;
 }
 
-void BlowFish::DecryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t chain[2]) const noexcept
+// out may lie below in (by the header's size) in the same buffer: each group of blocks is read whole
+// before any of it is written, and earlier groups only write below the current one.
+void BlowFish::DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t size,
+                             std::uint32_t chain[2]) const noexcept
 {
-    // CBC decryption has no chain between the block deciphers: four blocks go through the rounds
+    // CBC decryption has no chain between the block deciphers: several blocks go through the rounds
     // side by side so their table lookups overlap.
-    constexpr int Lanes = 4;
+    constexpr std::size_t Lanes = 4;
     std::uint32_t pl = chain[0], pr = chain[1];
     std::size_t o = 0;
     for (; o + Lanes * BlockSize <= size; o += Lanes * BlockSize) {
         std::uint32_t cl[Lanes], cr[Lanes], l[Lanes], r[Lanes];
-        for (int k = 0; k < Lanes; ++k) {
-            cl[k] = LoadWordBigEndian(data, o + k * BlockSize);
-            cr[k] = LoadWordBigEndian(data, o + k * BlockSize + 4);
+        for (std::size_t k = 0; k < Lanes; ++k) {
+            cl[k] = LoadBig(in, o + k * BlockSize);
+            cr[k] = LoadBig(in, o + k * BlockSize + 4);
             l[k] = cr[k] ^ PArray[16];
             r[k] = cl[k] ^ PArray[17];
         }
         for (int j = 14; j >= 0; j -= 2) {
-            for (int k = 0; k < Lanes; ++k)
+            for (std::size_t k = 0; k < Lanes; ++k)
                 l[k] ^= F(r[k]);
-            for (int k = 0; k < Lanes; ++k)
-                r[k] ^= PArray[j + 1] ^ F(l[k]);
-            for (int k = 0; k < Lanes; ++k)
+            for (std::size_t k = 0; k < Lanes; ++k)
+                r[k] ^= F(l[k]) ^ PArray[j + 1];
+            for (std::size_t k = 0; k < Lanes; ++k)
                 l[k] ^= PArray[j];
         }
-        for (int k = 0; k < Lanes; ++k) {
-            StoreWordBigEndian(l[k] ^ pl, data, o + k * BlockSize);
-            StoreWordBigEndian(r[k] ^ pr, data, o + k * BlockSize + 4);
+        for (std::size_t k = 0; k < Lanes; ++k) {
+            StoreBig(l[k] ^ pl, out, o + k * BlockSize);
+            StoreBig(r[k] ^ pr, out, o + k * BlockSize + 4);
             pl = cl[k];
             pr = cr[k];
         }
     }
     for (; o < size; o += BlockSize) {
-        const std::uint32_t cl = LoadWordBigEndian(data, o), cr = LoadWordBigEndian(data, o + 4);
+        const std::uint32_t cl = LoadBig(in, o), cr = LoadBig(in, o + 4);
         std::uint32_t l = cl, r = cr;
         DecipherBlock(l, r);
-        StoreWordBigEndian(l ^ pl, data, o);
-        StoreWordBigEndian(r ^ pr, data, o + 4);
+        StoreBig(l ^ pl, out, o);
+        StoreBig(r ^ pr, out, o + 4);
         pl = cl;
         pr = cr;
     }
@@ -252,8 +283,8 @@ void BlowFish::EncryptPass(std::uint8_t* data, std::size_t size, std::uint64_t o
     }
 }
 
-void BlowFish::DecryptPass(std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t chain[2],
-                           Progress& progress) const
+void BlowFish::DecryptPass(const std::uint8_t* in, std::uint8_t* out, std::size_t size, std::uint64_t offset,
+                           std::uint32_t chain[2], Progress& progress) const
 {
     for (std::size_t done = 0; done < size;) {
         progress.At(offset + done);
@@ -262,7 +293,7 @@ void BlowFish::DecryptPass(std::uint8_t* data, std::size_t size, std::uint64_t o
         const std::size_t run =
             stop > here ? static_cast<std::size_t>(std::min<std::uint64_t>(stop - here, size - done))
                         : std::min(BlockSize, size - done);
-        DecryptBlocks(data + done, run, chain);
+        DecryptBlocks(in + done, out + done, run, chain);
         done += run;
     }
 }
@@ -272,7 +303,7 @@ std::int64_t BlowFish::PeekLength(const std::uint8_t* first16) const noexcept
     std::uint8_t head[16];
     std::memcpy(head, first16, sizeof head);
     std::uint32_t chain[2] = {0, 0};
-    DecryptBlocks(head, sizeof head, chain);
+    DecryptBlocks(head, head, sizeof head, chain);
     return static_cast<std::int32_t>(LoadWordLittleEndian(head + 8));
 }
 
@@ -321,10 +352,16 @@ void BlowFish::DecryptByte(std::vector<std::uint8_t>& ByteArray, const std::stri
                           "The envelope's length field does not fit its size: the key does not "
                           "match or the data is damaged.");
 
+    // The header blocks are deciphered aside; every later block lands 12 bytes lower, so the data
+    // ends up at the front without a second pass over the buffer.
+    std::uint8_t* data = ByteArray.data();
+    std::uint8_t head[2 * BlockSize];
     std::uint32_t chain[2] = {0, 0};
     Progress progress(*this, total);
-    DecryptPass(ByteArray.data(), total, 0, chain, progress);
-    std::memmove(ByteArray.data(), ByteArray.data() + HeaderSize, static_cast<std::size_t>(length));
+    DecryptPass(data, head, sizeof head, 0, chain, progress);
+    std::memcpy(data, head + HeaderSize, sizeof head - HeaderSize);
+    DecryptPass(data + sizeof head, data + sizeof head - HeaderSize, total - sizeof head, sizeof head, chain,
+                progress);
     ByteArray.resize(static_cast<std::size_t>(length));
     progress.Finish();
 }
@@ -421,7 +458,7 @@ bool BlowFish::DecryptFile(const std::filesystem::path& SourceFile, const std::f
         std::uint32_t chain[2] = {0, 0};
         Progress progress(*this, total);
         while (true) {
-            DecryptPass(buffer.data(), chunk, offset, chain, progress);
+            DecryptPass(buffer.data(), buffer.data(), chunk, offset, chain, progress);
             const std::uint64_t from = std::max<std::uint64_t>(offset, HeaderSize);
             const std::uint64_t to = std::min<std::uint64_t>(offset + chunk, dataEnd);
             if (from < to)

@@ -22,7 +22,7 @@ struct BlowFishInspector
     static void Decipher(const BlowFish& b, std::uint32_t& l, std::uint32_t& r) { b.DecipherBlock(l, r); }
     static void DecryptBlocks(const BlowFish& b, std::uint8_t* data, std::size_t size, std::uint32_t chain[2])
     {
-        b.DecryptBlocks(data, size, chain);
+        b.DecryptBlocks(data, data, size, chain);
     }
     static void EncryptBlocks(const BlowFish& b, std::uint8_t* data, std::size_t size, std::uint32_t chain[2])
     {

@@ -101,11 +101,12 @@ private:
 
     // CBC over whole blocks; chain holds the previous cipher block and carries on between calls.
     void EncryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t chain[2]) const noexcept;
-    void DecryptBlocks(std::uint8_t* data, std::size_t size, std::uint32_t chain[2]) const noexcept;
+    void DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t size,
+                       std::uint32_t chain[2]) const noexcept;
     void EncryptPass(std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t chain[2],
                      Progress& progress) const;
-    void DecryptPass(std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t chain[2],
-                     Progress& progress) const;
+    void DecryptPass(const std::uint8_t* in, std::uint8_t* out, std::size_t size, std::uint64_t offset,
+                     std::uint32_t chain[2], Progress& progress) const;
     // Deciphers the first two blocks (without touching them) and returns the length field.
     std::int64_t PeekLength(const std::uint8_t* first16) const noexcept;
     // The size check; reports its message and tells whether the data can be cut out at all.
