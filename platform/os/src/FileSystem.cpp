@@ -1,0 +1,226 @@
+#include <bolthold/platform/FileSystem.h>
+
+#ifdef _WIN32
+#include "Win32Text.h"
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <iterator>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace bolthold::platform {
+namespace {
+
+// Where p stands, with its folders resolved but not p itself: a link is moved as a link.
+fs::path Placed(const fs::path& p, std::error_code& ec)
+{
+    fs::path where = fs::absolute(p, ec).lexically_normal();
+    if (ec)
+        return {};
+    if (!where.has_filename() && where.has_relative_path())
+        where = where.parent_path(); // "folder/"
+    const fs::path parent = fs::weakly_canonical(where.parent_path(), ec);
+    return ec ? fs::path() : parent / where.filename();
+}
+
+bool StrictlyInside(const fs::path& inner, const fs::path& outer)
+{
+    auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return o == outer.end() && i != inner.end();
+}
+
+// Checks the system call cannot make on every platform; empty result when there is nothing to say.
+MoveResult Precheck(const fs::path& from, const fs::path& to)
+{
+    if (from.empty() || to.empty())
+        return {MoveError::NotFound, "No path given"};
+    std::error_code ec;
+    const fs::path source = Placed(from, ec);
+    const fs::path target = ec ? fs::path() : Placed(to, ec);
+    if (!ec && StrictlyInside(target, source))
+        return {MoveError::IntoItself, "The target lies inside the folder being moved"};
+    // Windows renames a path onto itself without complaint; it still is something at the target.
+    if (fs::equivalent(from, to, ec) && !ec)
+        return {MoveError::TargetExists, "The target is the folder itself"};
+    return {};
+}
+
+#ifndef _WIN32
+
+std::string ErrnoText(int error)
+{
+    return std::error_code(error, std::generic_category()).message();
+}
+
+int RenameNoReplace(const char* from, const char* to)
+{
+#if defined(__GLIBC__) && defined(RENAME_NOREPLACE)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#elif defined(SYS_renameat2)
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+MoveError FromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return MoveError::NotFound;
+    case EEXIST:
+    case ENOTEMPTY:
+        return MoveError::TargetExists;
+    case EXDEV:
+        return MoveError::CrossDevice;
+    case EBUSY:
+    case ETXTBSY:
+        return MoveError::InUse;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return MoveError::AccessDenied;
+    default:
+        return MoveError::Other;
+    }
+}
+
+mode_t CurrentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0) {
+            try {
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+    }
+    // Kernels before 4.7 have no such line. umask() can only be read by setting it: a file that
+    // another thread creates between these two calls gets mode 022's permissions.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool ChangeMode(const fs::path& p, mode_t mode, std::string* why)
+{
+    if (::chmod(p.c_str(), mode) == 0)
+        return true;
+    if (why)
+        *why = ErrnoText(errno);
+    return false;
+}
+
+#else
+
+MoveError FromWindowsError(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+        return MoveError::NotFound;
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+    case ERROR_DIR_NOT_EMPTY:
+        return MoveError::TargetExists;
+    case ERROR_NOT_SAME_DEVICE:
+        return MoveError::CrossDevice;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return MoveError::InUse;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return MoveError::AccessDenied;
+    default:
+        return MoveError::Other;
+    }
+}
+
+bool ChangeAttributes(const fs::path& p, DWORD attributes, std::string* why)
+{
+    if (::SetFileAttributesW(p.wstring().c_str(), attributes))
+        return true;
+    if (why)
+        *why = win32::SystemMessage(::GetLastError());
+    return false;
+}
+
+#endif
+
+} // namespace
+
+MoveResult MoveNoReplace(const fs::path& from, const fs::path& to)
+{
+    if (MoveResult refused = Precheck(from, to); !refused.ok())
+        return refused;
+#ifdef _WIN32
+    // No MOVEFILE_REPLACE_EXISTING, and no MOVEFILE_COPY_ALLOWED: a move to another volume
+    // fails instead of turning into a copy that could stop halfway.
+    if (::MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), 0))
+        return {};
+    const DWORD error = ::GetLastError();
+    return {FromWindowsError(error), win32::SystemMessage(error)};
+#else
+    if (RenameNoReplace(from.c_str(), to.c_str()) == 0)
+        return {};
+    const int error = errno;
+    if (error == EINVAL || error == ENOSYS) {
+        // The kernel or this file system cannot promise not to replace the target; a plain
+        // rename() could swallow an empty folder standing there, so nothing is moved.
+        return {MoveError::Other, ErrnoText(error) + " (this file system cannot move a folder without the "
+                                                     "risk of replacing one at the target)"};
+    }
+    return {FromErrno(error), ErrnoText(error)};
+#endif
+}
+
+bool SetHidden(const fs::path& p, std::string* why)
+{
+#ifdef _WIN32
+    return ChangeAttributes(p, FILE_ATTRIBUTE_HIDDEN, why);
+#else
+    // The name already starts with a dot; the mode keeps everyone else out.
+    return ChangeMode(p, 0700, why);
+#endif
+}
+
+bool SetNormal(const fs::path& p, std::string* why)
+{
+#ifdef _WIN32
+    return ChangeAttributes(p, FILE_ATTRIBUTE_NORMAL, why);
+#else
+    return ChangeMode(p, 0700 | (0777 & ~CurrentUmask()), why);
+#endif
+}
+
+MoveResult OsFileSystem::Move(const fs::path& from, const fs::path& to)
+{
+    return MoveNoReplace(from, to);
+}
+
+bool OsFileSystem::SetHidden(const fs::path& p, std::string* why)
+{
+    return platform::SetHidden(p, why);
+}
+
+bool OsFileSystem::SetNormal(const fs::path& p, std::string* why)
+{
+    return platform::SetNormal(p, why);
+}
+
+} // namespace bolthold::platform

@@ -1,0 +1,319 @@
+// Moves that never replace, and the hidden and normal attributes.
+#include <bolthold/platform/FileSystem.h>
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace bolthold::platform {
+namespace {
+
+using testing::ReadText;
+using testing::TempDir;
+using testing::WriteText;
+
+class MoveNoReplaceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteText(folder_ / "a.txt", "first");
+        WriteText(folder_ / "sub" / "b.bin", std::string("\0\x01\xff", 3));
+    }
+
+    void ExpectFolderUntouched() const
+    {
+        EXPECT_EQ(ReadText(folder_ / "a.txt"), "first");
+        EXPECT_EQ(ReadText(folder_ / "sub" / "b.bin"), std::string("\0\x01\xff", 3));
+    }
+
+    TempDir dir_;
+    const fs::path folder_ = dir_ / "Photos";
+};
+
+TEST_F(MoveNoReplaceTest, MovesAFolderWithItsFiles)
+{
+    OsFileSystem os;
+    FileSystem& files = os;
+    const fs::path target = dir_ / "elsewhere" / ".{21EC2020-3AEA-1069-A2DD-08002B30309D}";
+    fs::create_directory(target.parent_path());
+
+    const MoveResult moved = files.Move(folder_, target);
+    ASSERT_TRUE(moved.ok()) << moved.detail;
+    EXPECT_TRUE(moved.detail.empty());
+    EXPECT_FALSE(fs::exists(folder_));
+    EXPECT_EQ(ReadText(target / "a.txt"), "first");
+    EXPECT_EQ(ReadText(target / "sub" / "b.bin"), std::string("\0\x01\xff", 3));
+
+    ASSERT_TRUE(MoveNoReplace(target, folder_).ok());
+    ExpectFolderUntouched();
+}
+
+TEST_F(MoveNoReplaceTest, MovesAFolderWithAUnicodeName)
+{
+    const fs::path named = dir_ / fs::path(u8"Fotos \u00e9t\u00e9 \u65e5\u672c");
+    ASSERT_TRUE(MoveNoReplace(folder_, named).ok());
+    EXPECT_EQ(ReadText(named / "a.txt"), "first");
+}
+
+enum class Occupant { EmptyFolder, FolderWithFile, File };
+
+struct OccupiedCase
+{
+    const char* name;
+    Occupant occupant;
+};
+
+std::ostream& operator<<(std::ostream& out, const OccupiedCase& c)
+{
+    return out << c.name;
+}
+
+class MoveOntoSomething : public MoveNoReplaceTest, public ::testing::WithParamInterface<OccupiedCase>
+{
+};
+
+TEST_P(MoveOntoSomething, RefusesAndLeavesBothAlone)
+{
+    const fs::path target = dir_ / ".lock";
+    switch (GetParam().occupant) {
+    case Occupant::EmptyFolder:
+        fs::create_directory(target);
+        break;
+    case Occupant::FolderWithFile:
+        WriteText(target / "theirs.txt", "theirs");
+        break;
+    case Occupant::File:
+        WriteText(target, "a file");
+        break;
+    }
+
+    const MoveResult moved = MoveNoReplace(folder_, target);
+    EXPECT_EQ(moved.error, MoveError::TargetExists) << moved.detail;
+    EXPECT_FALSE(moved.detail.empty());
+    ExpectFolderUntouched();
+    switch (GetParam().occupant) {
+    case Occupant::EmptyFolder:
+        EXPECT_TRUE(fs::is_directory(target));
+        EXPECT_TRUE(fs::is_empty(target)) << "the empty folder was swallowed";
+        break;
+    case Occupant::FolderWithFile:
+        EXPECT_EQ(ReadText(target / "theirs.txt"), "theirs");
+        EXPECT_FALSE(fs::exists(target / "a.txt"));
+        break;
+    case Occupant::File:
+        EXPECT_EQ(ReadText(target), "a file");
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, MoveOntoSomething,
+                         ::testing::Values(OccupiedCase{"EmptyFolder", Occupant::EmptyFolder},
+                                           OccupiedCase{"FolderWithFile", Occupant::FolderWithFile},
+                                           OccupiedCase{"File", Occupant::File}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedCase
+{
+    const char* name;
+    const char* from; // relative to the temporary folder
+    const char* to;
+    MoveError expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusedCase& c)
+{
+    return out << c.name;
+}
+
+class MoveRefused : public MoveNoReplaceTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(MoveRefused, ChangesNothing)
+{
+    const RefusedCase& c = GetParam();
+    const MoveResult moved = MoveNoReplace(dir_ / c.from, dir_ / c.to);
+    EXPECT_EQ(moved.error, c.expected) << moved.detail;
+    EXPECT_FALSE(moved.ok());
+    EXPECT_FALSE(moved.detail.empty());
+    ExpectFolderUntouched();
+    if (std::string(c.to) != c.from) {
+        EXPECT_FALSE(fs::exists(dir_ / c.to));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveRefused,
+    ::testing::Values(
+        RefusedCase{"MissingSource", "Gone", ".lock", MoveError::NotFound},
+        RefusedCase{"MissingTargetFolder", "Photos", "no such folder/.lock", MoveError::NotFound},
+        RefusedCase{"IntoItself", "Photos", "Photos/.lock", MoveError::IntoItself},
+        RefusedCase{"IntoItsSubfolder", "Photos", "Photos/sub/.lock", MoveError::IntoItself},
+        RefusedCase{"IntoItselfByDotDot", "Photos", "other/../Photos/sub/x", MoveError::IntoItself},
+        RefusedCase{"OntoItself", "Photos", "Photos", MoveError::TargetExists}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MoveNoReplace, EmptyPathsAreRefused)
+{
+    EXPECT_EQ(MoveNoReplace("", "x").error, MoveError::NotFound);
+    EXPECT_EQ(MoveNoReplace("x", "").error, MoveError::NotFound);
+}
+
+#ifndef _WIN32
+TEST_F(MoveNoReplaceTest, MovesALinkAsALinkEvenIntoTheFolderItNames)
+{
+    fs::create_directory_symlink(folder_, dir_ / "shortcut");
+    const MoveResult moved = MoveNoReplace(dir_ / "shortcut", folder_ / "shortcut");
+    ASSERT_TRUE(moved.ok()) << moved.detail;
+    EXPECT_TRUE(fs::is_symlink(folder_ / "shortcut"));
+    ExpectFolderUntouched();
+}
+
+TEST_F(MoveNoReplaceTest, RefusesAnotherVolume)
+{
+    // /dev/shm is a tmpfs on most machines; the temporary folder usually is not.
+    struct stat here;
+    struct stat there;
+    if (::stat(dir_.path().c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable volume at /dev/shm";
+    char pattern[] = "/dev/shm/bolthold-platform-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path other(pattern);
+
+    const MoveResult moved = MoveNoReplace(folder_, other / ".lock");
+    EXPECT_EQ(moved.error, MoveError::CrossDevice) << moved.detail;
+    EXPECT_FALSE(fs::exists(other / ".lock"));
+    ExpectFolderUntouched();
+    fs::remove_all(other);
+}
+
+// The umask of the process for one test, restored afterwards.
+class ModeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { saved_ = ::umask(022); }
+    void TearDown() override { ::umask(saved_); }
+
+    static unsigned ModeOf(const fs::path& p)
+    {
+        struct stat info;
+        info.st_mode = 0;
+        EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+        return info.st_mode & 07777;
+    }
+
+    TempDir dir_;
+    mode_t saved_ = 022;
+};
+
+TEST_F(ModeTest, HiddenLeavesTheOwnerAlone)
+{
+    const fs::path folder = dir_ / ".lock";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    std::string why = "untouched";
+    ASSERT_TRUE(SetHidden(folder, &why));
+    EXPECT_EQ(why, "untouched");
+    EXPECT_EQ(ModeOf(folder), 0700u);
+}
+
+struct UmaskCase
+{
+    mode_t umask;
+    unsigned expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const UmaskCase& c)
+{
+    return out << std::oct << "umask " << c.umask;
+}
+
+class NormalUnderUmask : public ModeTest, public ::testing::WithParamInterface<UmaskCase>
+{
+};
+
+TEST_P(NormalUnderUmask, GivesOwnerEverythingAndTheRestAsTheUmaskSays)
+{
+    const fs::path folder = dir_ / "folder";
+    fs::create_directory(folder);
+    ASSERT_TRUE(SetHidden(folder));
+    ::umask(GetParam().umask);
+    ASSERT_TRUE(SetNormal(folder));
+    EXPECT_EQ(ModeOf(folder), GetParam().expected);
+    EXPECT_EQ(::umask(GetParam().umask), GetParam().umask) << "the umask must not change";
+}
+
+INSTANTIATE_TEST_SUITE_P(Umasks, NormalUnderUmask,
+                         ::testing::Values(UmaskCase{022, 0755}, UmaskCase{027, 0750}, UmaskCase{002, 0775},
+                                           UmaskCase{077, 0700}, UmaskCase{0, 0777}, UmaskCase{0277, 0700},
+                                           UmaskCase{0777, 0700}));
+
+TEST_F(ModeTest, AReadOnlyFolderBecomesWritableAgain)
+{
+    const fs::path folder = dir_ / "read only";
+    WriteText(folder / "kept.txt", "kept");
+    ::chmod(folder.c_str(), 0555);
+    ASSERT_TRUE(SetHidden(folder));
+    ASSERT_TRUE(SetNormal(folder));
+    EXPECT_EQ(ModeOf(folder), 0755u);
+    WriteText(folder / "new.txt", "new");
+    EXPECT_EQ(ReadText(folder / "new.txt"), "new");
+    EXPECT_EQ(ReadText(folder / "kept.txt"), "kept");
+}
+
+#else
+
+DWORD AttributesOf(const fs::path& p)
+{
+    return ::GetFileAttributesW(p.wstring().c_str());
+}
+
+TEST(Attributes, HiddenThenNormal)
+{
+    TempDir dir;
+    // No leading dot: Wine reports every dot-name as hidden.
+    const fs::path folder = dir / "Locked";
+    fs::create_directory(folder);
+    ASSERT_TRUE(
+        ::SetFileAttributesW(folder.wstring().c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(SetHidden(folder));
+    EXPECT_EQ(AttributesOf(folder) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+              DWORD{FILE_ATTRIBUTE_HIDDEN});
+    ASSERT_TRUE(SetNormal(folder));
+    EXPECT_EQ(AttributesOf(folder) &
+                  (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+              DWORD{0});
+}
+
+#endif
+
+TEST(Attributes, AMissingPathFailsWithAReason)
+{
+    TempDir dir;
+    for (auto* change : {&SetHidden, &SetNormal}) {
+        std::string why;
+        EXPECT_FALSE(change(dir / "missing", &why));
+        EXPECT_FALSE(why.empty());
+        EXPECT_FALSE(change(dir / "missing", nullptr)) << "no reason asked for";
+    }
+}
+
+} // namespace
+} // namespace bolthold::platform
