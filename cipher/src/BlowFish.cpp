@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <system_error>
 
 namespace bolthold {
@@ -54,7 +55,7 @@ inline void StoreBig(std::uint32_t word, std::uint8_t* buffer, std::size_t offse
     std::memcpy(buffer + offset, &word, sizeof word);
 }
 
-constexpr std::size_t FileChunk = std::size_t{1} << 20; // a multiple of the block size
+constexpr std::size_t FileChunk = std::size_t{4} << 20; // a multiple of the block size
 
 std::uint64_t EnvelopeSize(std::uint64_t length)
 {
@@ -380,6 +381,54 @@ std::string BlowFish::DecryptString(const std::string& Text, const std::string& 
     return {bytes.begin(), bytes.end()};
 }
 
+namespace {
+
+// Streams a file in chunks through three buffers: while the caller ciphers chunk k, a worker reads
+// chunk k + 1 and another writes chunk k - 1, so the disk and the cipher overlap and memory stays at
+// three chunks whatever the file's size.
+template <class Load, class Cipher, class Store>
+void PipeChunks(std::uint64_t total, Load load, Cipher cipher, Store store)
+{
+    const std::uint64_t chunks = (total + FileChunk - 1) / FileChunk;
+    std::vector<std::uint8_t> buffers[3] = {std::vector<std::uint8_t>(FileChunk),
+                                            std::vector<std::uint8_t>(FileChunk),
+                                            std::vector<std::uint8_t>(FileChunk)};
+    auto sizeOf = [&](std::uint64_t k) {
+        return static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk, total - k * FileChunk));
+    };
+    std::future<void> reading, writing;
+    // Whatever leaves early, no worker may outlive the buffers.
+    struct Join
+    {
+        std::future<void>& a;
+        std::future<void>& b;
+        ~Join()
+        {
+            if (a.valid())
+                a.wait();
+            if (b.valid())
+                b.wait();
+        }
+    } join{reading, writing};
+
+    load(0, buffers[0].data(), sizeOf(0));
+    for (std::uint64_t k = 0; k < chunks; ++k) {
+        std::uint8_t* current = buffers[k % 3].data();
+        const std::size_t size = sizeOf(k);
+        if (k + 1 < chunks)
+            reading = std::async(std::launch::async, load, k + 1, buffers[(k + 1) % 3].data(), sizeOf(k + 1));
+        cipher(k * FileChunk, current, size);
+        if (writing.valid())
+            writing.get();
+        writing = std::async(std::launch::async, store, k * FileChunk, current, size);
+        if (reading.valid())
+            reading.get();
+    }
+    writing.get();
+}
+
+} // namespace
+
 bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
                            const std::string& Key)
 {
@@ -397,27 +446,27 @@ bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::f
         const std::uint64_t total = EnvelopeSize(length);
         detail::ReplacementFile out(DestFile);
 
-        std::vector<std::uint8_t> buffer(FileChunk);
-        WriteHeader(buffer.data(), length);
-        std::size_t filled = HeaderSize;
-        std::uint64_t unread = length;
-        std::uint64_t offset = 0;
+        // Chunk k holds envelope bytes k * FileChunk onward: the header and data in the first,
+        // data alone after it, the zero fill at the end of the last.
+        auto load = [&](std::uint64_t k, std::uint8_t* buffer, std::size_t size) {
+            const std::uint64_t begin = k * FileChunk;
+            const std::size_t at = k == 0 ? HeaderSize : 0;
+            const std::uint64_t dataBegin = begin + at - HeaderSize;
+            const std::uint64_t dataEnd = std::min<std::uint64_t>(length, begin + size - HeaderSize);
+            const auto count = static_cast<std::size_t>(dataEnd > dataBegin ? dataEnd - dataBegin : 0);
+            if (k == 0)
+                WriteHeader(buffer, length);
+            in.ReadExact(buffer + at, count);
+            std::fill(buffer + at + count, buffer + size, std::uint8_t{0});
+        };
         std::uint32_t chain[2] = {0, 0};
         Progress progress(*this, total);
-        while (offset < total) {
-            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk - filled, unread));
-            in.ReadExact(buffer.data() + filled, want);
-            filled += want;
-            unread -= want;
-            // The chunk is a whole number of blocks, so only the last one needs the zero fill.
-            const std::size_t usable = (filled + BlockSize - 1) / BlockSize * BlockSize;
-            std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(filled),
-                      buffer.begin() + static_cast<std::ptrdiff_t>(usable), 0);
-            EncryptPass(buffer.data(), usable, offset, chain, progress);
-            out.Write(buffer.data(), usable);
-            offset += usable;
-            filled = 0;
-        }
+        PipeChunks(
+            total, load,
+            [&](std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+                EncryptPass(buffer, size, offset, chain, progress);
+            },
+            [&out](std::uint64_t, const std::uint8_t* buffer, std::size_t size) { out.Write(buffer, size); });
         in.Close();
         out.Commit();
         progress.Finish();
@@ -442,11 +491,10 @@ bool BlowFish::DecryptFile(const std::filesystem::path& SourceFile, const std::f
             Report(MsgDecryptFileFailed);
             return false;
         }
-
-        std::vector<std::uint8_t> buffer(FileChunk);
-        auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk, total));
-        in.ReadExact(buffer.data(), chunk);
-        const std::int64_t length = PeekLength(buffer.data());
+        // The length field decides whether anything is written at all.
+        std::uint8_t head[2 * BlockSize];
+        in.ReadExact(head, sizeof head);
+        const std::int64_t length = PeekLength(head);
         if (!CheckLength(length, total)) {
             Report(MsgDecryptFileFailed);
             return false;
@@ -454,21 +502,27 @@ bool BlowFish::DecryptFile(const std::filesystem::path& SourceFile, const std::f
         detail::ReplacementFile out(DestFile);
 
         const std::uint64_t dataEnd = HeaderSize + static_cast<std::uint64_t>(length);
-        std::uint64_t offset = 0;
+        auto load = [&](std::uint64_t k, std::uint8_t* buffer, std::size_t size) {
+            if (k == 0) {
+                std::memcpy(buffer, head, sizeof head);
+                in.ReadExact(buffer + sizeof head, size - sizeof head);
+            } else {
+                in.ReadExact(buffer, size);
+            }
+        };
         std::uint32_t chain[2] = {0, 0};
         Progress progress(*this, total);
-        while (true) {
-            DecryptPass(buffer.data(), buffer.data(), chunk, offset, chain, progress);
-            const std::uint64_t from = std::max<std::uint64_t>(offset, HeaderSize);
-            const std::uint64_t to = std::min<std::uint64_t>(offset + chunk, dataEnd);
-            if (from < to)
-                out.Write(buffer.data() + (from - offset), static_cast<std::size_t>(to - from));
-            offset += chunk;
-            if (offset == total)
-                break;
-            chunk = static_cast<std::size_t>(std::min<std::uint64_t>(FileChunk, total - offset));
-            in.ReadExact(buffer.data(), chunk);
-        }
+        PipeChunks(
+            total, load,
+            [&](std::uint64_t offset, std::uint8_t* buffer, std::size_t size) {
+                DecryptPass(buffer, buffer, size, offset, chain, progress);
+            },
+            [&out, dataEnd](std::uint64_t offset, const std::uint8_t* buffer, std::size_t size) {
+                const std::uint64_t from = std::max<std::uint64_t>(offset, HeaderSize);
+                const std::uint64_t to = std::min<std::uint64_t>(offset + size, dataEnd);
+                if (from < to)
+                    out.Write(buffer + (from - offset), static_cast<std::size_t>(to - from));
+            });
         in.Close();
         out.Commit();
         progress.Finish();

@@ -9,8 +9,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <bcrypt.h>
+// bcrypt.h needs the types that windows.h defines.
 #include <windows.h>
+
+#include <bcrypt.h>
 #else
 #include <fcntl.h>
 #include <sys/random.h>
@@ -254,6 +256,11 @@ ReplacementFile::~ReplacementFile()
 
 void ReplacementFile::Write(const std::uint8_t* data, std::size_t size)
 {
+#ifdef __linux__
+    // Start writing back now, so the flush at the end does not wait for the whole file.
+    const off_t start = ::lseek(handle_, 0, SEEK_CUR);
+#endif
+    const std::size_t all = size;
     while (size > 0) {
         const ssize_t written = ::write(handle_, data, size);
         if (written < 0) {
@@ -264,6 +271,12 @@ void ReplacementFile::Write(const std::uint8_t* data, std::size_t size)
         data += written;
         size -= static_cast<std::size_t>(written);
     }
+#ifdef __linux__
+    if (start >= 0)
+        ::sync_file_range(handle_, start, static_cast<off_t>(all), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)all;
+#endif
 }
 
 void ReplacementFile::Commit()

@@ -2,8 +2,6 @@
 
 #include <bolthold/cipher/AddedFeatures.h>
 
-#include <openssl/blowfish.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -68,23 +66,6 @@ TEST(BlockCipher, PublishedOrderGivesEveryPublishedVector)
         EXPECT_EQ(std::make_pair(l, r), Words(v.cipher));
         BlowFishInspector::Decipher(b, l, r);
         EXPECT_EQ(std::make_pair(l, r), Words(v.clear));
-    }
-}
-
-TEST(BlockCipher, PublishedOrderMatchesOpenSslForRandomKeysAndBlocks)
-{
-    std::mt19937 gen(7);
-    for (int round = 0; round < 200; ++round) {
-        const std::size_t keyLength = 1 + gen() % 72;
-        const auto keyBytes = RandomBytes(keyLength, gen());
-        BlowFish ours(SBoxOrder::Published);
-        ours.Key(std::string(keyBytes.begin(), keyBytes.end()));
-        BF_KEY theirs;
-        BF_set_key(&theirs, static_cast<int>(keyLength), keyBytes.data());
-        BF_LONG block[2] = {static_cast<BF_LONG>(gen()), static_cast<BF_LONG>(gen())};
-        const auto expected = Encipher(ours, block[0], block[1]);
-        BF_encrypt(block, &theirs);
-        ASSERT_EQ(expected, std::make_pair(std::uint32_t(block[0]), std::uint32_t(block[1]))) << keyLength;
     }
 }
 

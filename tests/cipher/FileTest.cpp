@@ -8,7 +8,7 @@ using namespace testing_support;
 
 namespace {
 
-constexpr std::size_t Chunk = 1 << 20; // the file operations' chunk size
+constexpr std::size_t Chunk = 4 << 20; // the file operations' chunk size
 
 class FileOps : public TempDirTest
 {
