@@ -2,6 +2,19 @@
 
 #include <bolthold/cipher/AddedFeatures.h>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// winbase.h names its own file encryption EncryptFile and DecryptFile.
+#undef EncryptFile
+#undef DecryptFile
+#endif
+
 using bolthold::BlowFish;
 using bolthold::CipherError;
 using namespace testing_support;
@@ -197,5 +210,27 @@ TEST_F(FileOps, ReplacedFileKeepsItsPermissions)
     ASSERT_TRUE(cipher.EncryptFile(dir / "plain", dir / "sealed"));
     EXPECT_EQ(std::filesystem::status(dir / "sealed").permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+#endif
+
+#ifdef _WIN32
+// Windows cannot replace a file that another program holds open without sharing its deletion.
+TEST_F(FileOps, DestinationHeldOpenElsewhereIsReportedAndKept)
+{
+    const Bytes former{1, 2, 3};
+    WriteAll(dir / "plain", Bytes(100, 3));
+    ASSERT_TRUE(BlowFish().EncryptFile(dir / "plain", dir / "sealed"));
+    const auto dest = dir / "dest";
+    WriteAll(dest, former);
+    const HANDLE held = ::CreateFileW(dest.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(cipher.EncryptFile(dir / "plain", dest));
+    EXPECT_FALSE(cipher.DecryptFile(dir / "sealed", dest));
+    ::CloseHandle(held);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{bolthold::MsgEncryptFileFailed, bolthold::MsgDecryptFileFailed}));
+    EXPECT_TRUE(ReadAll(dest) == former);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"dest", "plain", "sealed"})) << "no temporary file left";
 }
 #endif

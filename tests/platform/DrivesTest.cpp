@@ -109,6 +109,18 @@ TEST(GetDriveType, AnUnusedDriveLetterIsNoRoot)
     }
     GTEST_SKIP() << "every drive letter is in use";
 }
+
+TEST(ListDrives, LeavesTheThreadErrorModeAsItWas)
+{
+    // The list silences the ask-for-a-disk box while it reads the drives, and only then.
+    const DWORD before = ::GetThreadErrorMode();
+    for (const DWORD mode : {DWORD{0}, DWORD{SEM_NOOPENFILEERRORBOX}}) {
+        ASSERT_TRUE(::SetThreadErrorMode(mode, nullptr));
+        EXPECT_FALSE(ListDrives().empty());
+        EXPECT_EQ(::GetThreadErrorMode(), mode);
+    }
+    ::SetThreadErrorMode(before, nullptr);
+}
 #else
 TEST(GetDriveType, AFolderThatIsNoMountPointIsNoRoot)
 {

@@ -279,6 +279,21 @@ TEST_F(ModeTest, AReadOnlyFolderBecomesWritableAgain)
 
 #else
 
+TEST_F(MoveNoReplaceTest, AFileHeldOpenElsewhereIsInUse)
+{
+    const fs::path file = folder_ / "a.txt";
+    // Opened as most programs do: others may read it, not delete or rename it.
+    const HANDLE held = ::CreateFileW(file.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const MoveResult moved = MoveNoReplace(file, dir_ / "b.txt");
+    ::CloseHandle(held);
+    EXPECT_EQ(moved.error, MoveError::InUse) << moved.detail;
+    EXPECT_FALSE(moved.detail.empty());
+    EXPECT_FALSE(fs::exists(dir_ / "b.txt"));
+    ExpectFolderUntouched();
+}
+
 DWORD AttributesOf(const fs::path& p)
 {
     return ::GetFileAttributesW(p.wstring().c_str());

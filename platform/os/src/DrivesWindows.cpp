@@ -19,10 +19,30 @@ std::wstring WithTrailingSeparator(std::wstring root)
     return root;
 }
 
+// An empty floppy, card reader or optical drive must not make Windows ask for a disk in a modal
+// box while the drive list is read: the call fails instead.
+class NoCriticalErrorBoxes
+{
+public:
+    NoCriticalErrorBoxes() { changed_ = ::SetThreadErrorMode(SEM_FAILCRITICALERRORS, &previous_); }
+    ~NoCriticalErrorBoxes()
+    {
+        if (changed_)
+            ::SetThreadErrorMode(previous_, nullptr);
+    }
+    NoCriticalErrorBoxes(const NoCriticalErrorBoxes&) = delete;
+    NoCriticalErrorBoxes& operator=(const NoCriticalErrorBoxes&) = delete;
+
+private:
+    DWORD previous_ = 0;
+    bool changed_ = false;
+};
+
 } // namespace
 
 std::vector<Drive> ListDrives()
 {
+    const NoCriticalErrorBoxes quiet;
     const DWORD needed = ::GetLogicalDriveStringsW(0, nullptr);
     if (needed == 0)
         return {};

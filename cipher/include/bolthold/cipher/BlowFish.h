@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+// <windows.h> maps EncryptFile and DecryptFile to its own functions; the class's members keep their
+// names (call EncryptFileW / DecryptFileW for the system's).
+#ifdef EncryptFile
+#undef EncryptFile
+#endif
+#ifdef DecryptFile
+#undef DecryptFile
+#endif
+
 namespace bolthold {
 
 // Where the 1024 S-box words of the initial table go. Own is the class's permutation, used for
