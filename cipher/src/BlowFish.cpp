@@ -109,11 +109,20 @@ public:
         owner_.RaiseProgress(last_);
     }
 
-    // The first block offset at which At will report again.
-    std::uint64_t NextStop() const
+    // Hands the blocks of [offset, offset + size) to blocks(done, run) in runs that end where the
+    // next report is due, so the block loops need no check of their own.
+    template <class Blocks> void Cover(std::uint64_t offset, std::size_t size, Blocks blocks)
     {
-        const auto next = static_cast<std::uint64_t>(next_);
-        return (next + BlockSize - 1) / BlockSize * BlockSize;
+        for (std::size_t done = 0; done < size;) {
+            const std::uint64_t here = offset + done;
+            At(here);
+            const std::uint64_t stop = NextStop();
+            const std::size_t run =
+                stop > here ? static_cast<std::size_t>(std::min<std::uint64_t>(stop - here, size - done))
+                            : std::min(BlockSize, size - done);
+            blocks(done, run);
+            done += run;
+        }
     }
 
     void Finish()
@@ -124,6 +133,13 @@ public:
     }
 
 private:
+    // The first block offset at which At will report again.
+    std::uint64_t NextStop() const
+    {
+        const auto next = static_cast<std::uint64_t>(next_);
+        return (next + BlockSize - 1) / BlockSize * BlockSize;
+    }
+
     const BlowFish& owner_;
     std::uint64_t total_;
     double next_ = 0.0;
@@ -268,35 +284,19 @@ void BlowFish::DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::siz
     chain[1] = pr;
 }
 
-// Runs the blocks between two progress reports without a check per block.
 void BlowFish::EncryptPass(std::uint8_t* data, std::size_t size, std::uint64_t offset, std::uint32_t chain[2],
                            Progress& progress) const
 {
-    for (std::size_t done = 0; done < size;) {
-        progress.At(offset + done);
-        const std::uint64_t stop = progress.NextStop();
-        const std::uint64_t here = offset + done;
-        const std::size_t run =
-            stop > here ? static_cast<std::size_t>(std::min<std::uint64_t>(stop - here, size - done))
-                        : std::min(BlockSize, size - done);
-        EncryptBlocks(data + done, run, chain);
-        done += run;
-    }
+    progress.Cover(offset, size,
+                   [&](std::size_t done, std::size_t run) { EncryptBlocks(data + done, run, chain); });
 }
 
 void BlowFish::DecryptPass(const std::uint8_t* in, std::uint8_t* out, std::size_t size, std::uint64_t offset,
                            std::uint32_t chain[2], Progress& progress) const
 {
-    for (std::size_t done = 0; done < size;) {
-        progress.At(offset + done);
-        const std::uint64_t stop = progress.NextStop();
-        const std::uint64_t here = offset + done;
-        const std::size_t run =
-            stop > here ? static_cast<std::size_t>(std::min<std::uint64_t>(stop - here, size - done))
-                        : std::min(BlockSize, size - done);
+    progress.Cover(offset, size, [&](std::size_t done, std::size_t run) {
         DecryptBlocks(in + done, out + done, run, chain);
-        done += run;
-    }
+    });
 }
 
 std::int64_t BlowFish::PeekLength(const std::uint8_t* first16) const noexcept

@@ -6,9 +6,6 @@
 #include <system_error>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 // bcrypt.h needs the types that windows.h defines.
 #include <windows.h>
 

@@ -3,12 +3,6 @@
 #include <bolthold/cipher/AddedFeatures.h>
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 // winbase.h names its own file encryption EncryptFile and DecryptFile.
 #undef EncryptFile
