@@ -5,37 +5,13 @@
 # Usage: deb_install.sh CPACK CPACK-CONFIG APP-ID VERSION "SIZE..."
 set -euo pipefail
 
+source "$(dirname "$0")/../support/x11-session.sh"
+
 cpack=$1
 config=$2
 id=$3
 version=$4
 read -r -a sizes <<<"$5"
-skip=77
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    for pid in "$app_pid" "$xvfb_pid"; do
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            kill "$pid" 2>/dev/null || true
-            for _ in $(seq 50); do
-                kill -0 "$pid" 2>/dev/null || break
-                sleep 0.1
-            done
-            kill -KILL "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
-    exit 1
-}
-
 for tool in dpkg dpkg-deb ldconfig objdump; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
@@ -138,61 +114,12 @@ if command -v dpkg-shlibdeps >/dev/null; then
 fi
 
 echo "== the installed program starts"
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is not installed"; exit $skip; }
-command -v xdotool >/dev/null || { echo "SKIP: xdotool is not installed"; exit $skip; }
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "SKIP: Xvfb could not start"
-    sed 's/^/  Xvfb: /' "$work/xvfb.log"
-    exit $skip
-fi
-DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
-export DISPLAY
+start_xvfb xdotool
+isolate_home
+# The installed program finds Qt and its plugins the system's way, never through the build's.
+unset QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH LD_LIBRARY_PATH
 
-# Nothing of the real user's: home, the XDG folders and the working directory are the test's own.
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime" "$work/cwd"
-chmod 700 "$work/runtime"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/runtime"
-export QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER QT_PLUGIN_PATH QT_QPA_PLATFORM_PLUGIN_PATH LD_LIBRARY_PATH
-
-# Prints the id of the first visible window whose name matches, waiting at most $2 tenths of a second.
-wait_window() {
-    local pattern=$1 tenths=$2 id
-    for _ in $(seq "$tenths"); do
-        kill -0 "$app_pid" 2>/dev/null || fail "the installed program ended while waiting for '$pattern'"
-        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "the installed program showed no '$pattern' window"
-}
-
-# Gives a window the keyboard (there is no window manager to do it) and waits until it has it.
-focus() {
-    for _ in $(seq 50); do
-        xdotool windowfocus "$1" 2>/dev/null || true
-        if [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; then
-            sleep 0.2
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "window $1 did not get the keyboard"
-}
-
-(cd "$work/cwd" && exec "$root/usr/bin/bolthold") >"$work/app.log" 2>&1 &
-app_pid=$!
+start_program "$root/usr/bin/bolthold"
 window=$(wait_window '^Enter your password$' 150)
 echo "gate window $window"
 
@@ -206,9 +133,9 @@ fi
 echo "== a first password opens the main window; its record lives under XDG_CONFIG_HOME"
 password='Sesame 9!'
 focus "$window"
-xdotool type --delay 30 "$password"
+type_text "$password"
 xdotool key Tab
-xdotool type --delay 30 "$password"
+type_text "$password"
 xdotool key Return
 IFS=. read -r major minor _ <<<"$version"
 main=$(wait_window "^Bolthold Version $major\\.$minor" 200)
