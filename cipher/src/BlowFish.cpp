@@ -429,8 +429,11 @@ void PipeChunks(std::uint64_t total, Load load, Cipher cipher, Store store)
 
 } // namespace
 
-bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
-                           const std::string& Key)
+// The frame both file operations share: a missing source is raised; any other failure, and a body
+// that refuses its input, reports the operation's message and leaves the destination alone.
+template <class Body>
+bool BlowFish::FileOperation(const std::filesystem::path& SourceFile, const std::string& Key,
+                             const char* failure, Body body)
 {
     if (!PathExists(SourceFile))
         throw CipherError(ErrSourceMissing, "The source file does not seem to exist).");
@@ -438,11 +441,21 @@ bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::f
         if (!Key.empty())
             this->Key(Key);
         detail::InputFile in(SourceFile);
+        if (body(in))
+            return true;
+    } catch (const std::exception&) {
+    }
+    Report(failure);
+    return false;
+}
+
+bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
+                           const std::string& Key)
+{
+    return FileOperation(SourceFile, Key, MsgEncryptFileFailed, [&](detail::InputFile& in) {
         const std::uint64_t length = in.Size();
-        if (length == 0 || length > MaxDataLength) {
-            Report(MsgEncryptFileFailed);
+        if (length == 0 || length > MaxDataLength)
             return false;
-        }
         const std::uint64_t total = EnvelopeSize(length);
         detail::ReplacementFile out(DestFile);
 
@@ -471,34 +484,22 @@ bool BlowFish::EncryptFile(const std::filesystem::path& SourceFile, const std::f
         out.Commit();
         progress.Finish();
         return true;
-    } catch (const std::exception&) {
-        Report(MsgEncryptFileFailed);
-        return false;
-    }
+    });
 }
 
 bool BlowFish::DecryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
                            const std::string& Key)
 {
-    if (!PathExists(SourceFile))
-        throw CipherError(ErrSourceMissing, "The source file does not seem to exist).");
-    try {
-        if (!Key.empty())
-            this->Key(Key);
-        detail::InputFile in(SourceFile);
+    return FileOperation(SourceFile, Key, MsgDecryptFileFailed, [&](detail::InputFile& in) {
         const std::uint64_t total = in.Size();
-        if (total < 2 * BlockSize || total % BlockSize != 0) {
-            Report(MsgDecryptFileFailed);
+        if (total < 2 * BlockSize || total % BlockSize != 0)
             return false;
-        }
         // The length field decides whether anything is written at all.
         std::uint8_t head[2 * BlockSize];
         in.ReadExact(head, sizeof head);
         const std::int64_t length = PeekLength(head);
-        if (!CheckLength(length, total)) {
-            Report(MsgDecryptFileFailed);
+        if (!CheckLength(length, total))
             return false;
-        }
         detail::ReplacementFile out(DestFile);
 
         const std::uint64_t dataEnd = HeaderSize + static_cast<std::uint64_t>(length);
@@ -527,10 +528,7 @@ bool BlowFish::DecryptFile(const std::filesystem::path& SourceFile, const std::f
         out.Commit();
         progress.Finish();
         return true;
-    } catch (const std::exception&) {
-        Report(MsgDecryptFileFailed);
-        return false;
-    }
+    });
 }
 
 void BlowFish::OnProgress(ProgressHandler handler)
@@ -552,8 +550,8 @@ void BlowFish::Report(const std::string& text) const
 void BlowFish::RaiseProgress(std::int32_t percent) const
 {
     for (const auto& listener : progress_) {
-        std::int32_t Percent =
-            percent; // by reference, as the event declares; a listener's change stays local
+        // Passed by reference, as the event declares; a listener's change stays with it.
+        std::int32_t Percent = percent;
         listener(Percent);
     }
 }

@@ -121,6 +121,9 @@ private:
     // The size check; reports its message and tells whether the data can be cut out at all.
     bool CheckLength(std::int64_t length, std::uint64_t total) const;
 
+    template <class Body>
+    bool FileOperation(const std::filesystem::path& SourceFile, const std::string& Key, const char* failure,
+                       Body body);
     void Report(const std::string& text) const;
     void ApplyKey(const std::string& key);
     void RaiseProgress(std::int32_t percent) const;
