@@ -176,6 +176,23 @@ private:
         QTest::mouseClick(Command1(), Qt::LeftButton);
     }
 
+    // Enter by the key in the box that has focus, or by the button.
+    void Submit(QWidget* box, Qt::Key key, bool byKey)
+    {
+        if (byKey)
+            QTest::keyClick(box, key);
+        else
+            QTest::mouseClick(Command1(), Qt::LeftButton);
+    }
+
+    void VerifyGatePassed()
+    {
+        QVERIFY(fx_.messages.shown.empty());
+        QVERIFY(app_->Gate() == nullptr);
+        QVERIFY(app_->MainWindow() != nullptr);
+        QVERIFY(app_->MainWindow()->isVisible());
+    }
+
     void PassGateWithRightPassword()
     {
         QVERIFY(fx_.Store().Write(QStringLiteral("root"), sealedRight_));
@@ -341,15 +358,9 @@ private slots:
         Start();
         Type(Text1(), secret);
         Type(Text2(), secret);
-        if (enterKey)
-            QTest::keyClick(Text2(), Qt::Key_Return);
-        else
-            QTest::mouseClick(Command1(), Qt::LeftButton);
+        Submit(Text2(), Qt::Key_Return, enterKey);
 
-        QVERIFY(fx_.messages.shown.empty());
-        QVERIFY(app_->Gate() == nullptr);
-        QVERIFY(app_->MainWindow() != nullptr);
-        QVERIFY(app_->MainWindow()->isVisible());
+        CHECKED(VerifyGatePassed());
         QVERIFY(app_->MainWindow()->windowTitle().startsWith(QStringLiteral("Bolthold Version 5.0")));
         // The record holds a sealed verifier, never the password.
         const std::string record = fx_.RecordOnDisk();
@@ -362,14 +373,8 @@ private slots:
         CHECKED(VerifyEnterMode());
         QVERIFY(fx_.messages.shown.empty());
         Type(Text1(), secret);
-        if (enterKey)
-            QTest::keyClick(Text1(), Qt::Key_Enter);
-        else
-            QTest::mouseClick(Command1(), Qt::LeftButton);
-        QVERIFY(fx_.messages.shown.empty());
-        QVERIFY(app_->Gate() == nullptr);
-        QVERIFY(app_->MainWindow() != nullptr);
-        QVERIFY(app_->MainWindow()->isVisible());
+        Submit(Text1(), Qt::Key_Enter, enterKey);
+        CHECKED(VerifyGatePassed());
         QCOMPARE(fx_.RecordOnDisk(), record); // entering does not rewrite a current record
     }
 
@@ -481,10 +486,7 @@ private slots:
 
         fx_.messages.shown.clear();
         CreatePassword(QStringLiteral("New One 2"), QStringLiteral("New One 2"));
-        QVERIFY(fx_.messages.shown.empty());
-        QVERIFY(app_->Gate() == nullptr);
-        QVERIFY(app_->MainWindow() != nullptr);
-        QVERIFY(app_->MainWindow()->isVisible());
+        CHECKED(VerifyGatePassed());
         const std::string unsealed = Unseal(fx_.RecordOnDisk());
         QVERIFY(PasswordVerifier::Check(unsealed, "New One 2") == PasswordVerifier::Outcome::Match);
         QVERIFY(PasswordVerifier::Check(unsealed, Utf8(kRight)) == PasswordVerifier::Outcome::Mismatch);

@@ -133,9 +133,7 @@ private slots:
         // The settings file's folder cannot be made: a plain file holds its name. This fails for
         // root too, unlike a read-only folder.
         const QString blocker = dir_->filePath(QStringLiteral("blocker"));
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(MakeFile(blocker));
         QSettings settings(blocker + QStringLiteral("/system.conf"), QSettings::IniFormat);
         QtSettingsStore store(settings);
         QVERIFY(!store.Write(QStringLiteral("root"), "sealed"));
@@ -146,9 +144,7 @@ private slots:
     {
         // QSettings keeps reporting its first error; the store must not.
         const QString blocker = dir_->filePath(QStringLiteral("blocker"));
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
+        QVERIFY(MakeFile(blocker));
         QSettings settings(blocker + QStringLiteral("/system.conf"), QSettings::IniFormat);
         QtSettingsStore store(settings);
         QVERIFY(!store.Write(QStringLiteral("root"), "first"));
@@ -193,6 +189,13 @@ private slots:
     }
 
 private:
+    // A plain file where the settings file's folder should be: no one, root included, can write there.
+    static bool MakeFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
+
     std::optional<QTemporaryDir> dir_;
     QString file_;
 };
