@@ -36,6 +36,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     [ -f "$work/app.log" ] && sed 's/^/  program: /' "$work/app.log" >&2
+    [ -s "$work/xvfb.log" ] && sed 's/^/  Xvfb: /' "$work/xvfb.log" >&2
     exit 1
 }
 
@@ -50,7 +51,9 @@ start_xvfb() {
         }
     done
     # Xvfb picks the display and writes its number once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: otherwise the server resets whenever its last client leaves, and a program started
+    # during that moment finds no display.
+    Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break
@@ -64,6 +67,13 @@ start_xvfb() {
     fi
     DISPLAY=":$(tr -d '[:space:]' <"$work/display")"
     export DISPLAY
+    # The number comes before every socket is surely in place: wait until a client gets in.
+    for _ in $(seq 50); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "Xvfb on $DISPLAY does not accept clients"
 }
 
 # Nothing of the real user's: home, the XDG folders and the program's working directory ($work/cwd)
