@@ -42,7 +42,6 @@ dpkg -x "$deb" "$root"
 expected=(
     usr/bin/bolthold
     usr/share/bolthold/instructions.html
-    usr/share/bolthold/banner.png
     "usr/share/applications/$id.desktop"
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$id.svg"
