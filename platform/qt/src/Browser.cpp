@@ -1,33 +1,27 @@
 #include <bolthold/platform/Browser.h>
+#include <bolthold/platform/ProductPage.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 
 namespace bolthold::platform {
 
-bool QtBrowser::Open(const QUrl& url)
+bool QtBrowser::Open(const std::string& address)
 {
-    return QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
 
 QUrl ProductPageUrl()
 {
     return ProductPageUrl(QCoreApplication::instance() != nullptr ? QCoreApplication::applicationDirPath()
-                                                                  : QString());
+                                                                  : QDir::currentPath());
 }
 
 QUrl ProductPageUrl(const QString& programDir)
 {
-    if (!programDir.isEmpty()) {
-        const QFileInfo installed(
-            QDir(programDir).filePath(QStringLiteral("../share/bolthold/instructions.html")));
-        if (installed.isFile())
-            return QUrl::fromLocalFile(installed.canonicalFilePath());
-    }
     return QUrl::fromLocalFile(
-        QDir::cleanPath(QStringLiteral(BOLTHOLD_SOURCE_DIR "/resources/instructions.html")));
+        QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/bolthold/instructions.html"))));
 }
 
 } // namespace bolthold::platform

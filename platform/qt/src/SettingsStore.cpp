@@ -7,13 +7,13 @@ namespace bolthold::platform {
 namespace {
 
 // Values live in section "system" of application "system".
-QString Path(const QString& key)
+QString Path(std::string_view key)
 {
-    return QStringLiteral("system/") + key;
+    return QStringLiteral("system/") + QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
 // Sealed text is bytes; Latin-1 maps each byte to the character of the same code and back.
-QString ToText(const std::string& bytes)
+QString ToText(std::string_view bytes)
 {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
@@ -49,12 +49,7 @@ QtSettingsStore::QtSettingsStore(QSettings& settings)
 {
 }
 
-std::string QtSettingsStore::Read(const QString& key) const
-{
-    return ReadChecked(key).value_or(std::string{});
-}
-
-std::optional<std::string> QtSettingsStore::ReadChecked(const QString& key) const
+std::optional<std::string> QtSettingsStore::Read(std::string_view key) const
 {
     if (!readable_)
         return std::nullopt;
@@ -70,7 +65,7 @@ std::optional<std::string> QtSettingsStore::ReadChecked(const QString& key) cons
     return ToBytes(text);
 }
 
-bool QtSettingsStore::Write(const QString& key, const std::string& value)
+bool QtSettingsStore::Write(std::string_view key, std::string_view value)
 {
     const QString text = ToText(value);
     settings_.setValue(Path(key), text);
@@ -81,7 +76,7 @@ bool QtSettingsStore::Write(const QString& key, const std::string& value)
     return onDisk && onDisk->typeId() == QMetaType::QString && onDisk->toString() == text;
 }
 
-bool QtSettingsStore::Remove(const QString& key)
+bool QtSettingsStore::Remove(std::string_view key)
 {
     settings_.remove(Path(key));
     settings_.sync();

@@ -1,23 +1,14 @@
 #pragma once
 
-#include <QUrl>
-
-#include <bolthold/platform/ProductPage.h>
+#include <bolthold/core/Interfaces.h>
 
 namespace bolthold::platform {
 
-class Browser
-{
-public:
-    virtual ~Browser() = default;
-    virtual bool Open(const QUrl& url) = 0;
-};
-
 // The desktop's web browser.
-class QtBrowser final : public Browser
+class QtBrowser final : public core::Browser
 {
 public:
-    bool Open(const QUrl& url) override;
+    bool Open(const std::string& address) override;
 };
 
 } // namespace bolthold::platform

@@ -1,32 +1,14 @@
 #pragma once
 
-#include <QString>
-
-class QWidget;
+#include <bolthold/core/Interfaces.h>
 
 namespace bolthold::platform {
 
-enum class MessageIcon { None, Information, Exclamation, Critical };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
-
-// Every box is modal and titled "Bolthold".
-class MessageBoxes
+// Every box is modal, titled "Bolthold", and shows its text as plain text.
+class QtMessageBoxes final : public core::Messages
 {
 public:
-    virtual ~MessageBoxes() = default;
-    virtual MessageAnswer Show(const QString& text, MessageIcon icon,
-                               MessageButtons buttons = MessageButtons::Ok) = 0;
+    core::Answer Show(std::string_view text, core::Icon icon, core::Buttons buttons = core::Buttons::Ok) override;
 };
-
-class QtMessageBoxes final : public MessageBoxes
-{
-public:
-    MessageAnswer Show(const QString& text, MessageIcon icon,
-                       MessageButtons buttons = MessageButtons::Ok) override;
-};
-
-// The title every box bears.
-inline constexpr const char* kMessageTitle = "Bolthold";
 
 } // namespace bolthold::platform

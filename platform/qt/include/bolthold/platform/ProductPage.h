@@ -5,8 +5,8 @@
 
 namespace bolthold::platform {
 
-// The instructions page: the installed copy (share/bolthold/instructions.html under the program's
-// prefix) or, when run from the build tree, resources/instructions.html in the source tree.
+// The instructions page where it is installed beside the program: share/bolthold/instructions.html
+// under the program's prefix. The build tree mirrors that layout.
 QUrl ProductPageUrl();
 // The same for a program in programDir.
 QUrl ProductPageUrl(const QString& programDir);

@@ -1,19 +1,20 @@
 #pragma once
 
-#include <bolthold/platform/Browser.h>
+#include <bolthold/core/Interfaces.h>
 #include <bolthold/platform/EventPump.h>
-#include <bolthold/platform/MessageBoxes.h>
-#include <bolthold/platform/SettingsStore.h>
 
 namespace bolthold::platform {
 
-// What the windows may reach of the platform, handed to them at construction.
+// What the Qt windows may reach of the world, handed to them at construction.
 struct Services
 {
-    SettingsStore& settings;
-    MessageBoxes& messages;
-    Browser& browser;
+    core::SettingsStore& settings;
+    core::Messages& messages;
+    core::Browser& browser;
+    core::BusyIndicator& busy;
     EventPump& pump;
+    core::FileSystem& fileSystem;
+    core::Drives& drives;
 };
 
 } // namespace bolthold::platform

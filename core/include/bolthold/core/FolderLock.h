@@ -1,0 +1,53 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include <bolthold/core/Interfaces.h>
+
+namespace bolthold::core {
+
+// The folders a command works with: Bolthold's working directory, where the locked folder is kept,
+// and the user's home folder, which is never locked.
+struct Places
+{
+    std::filesystem::path work;
+    std::filesystem::path home;
+
+    // The process's working directory and the user's home folder, now.
+    static Places Current();
+};
+
+// What a command tells the user, and whether folders moved (the folder list must read them afresh).
+struct CommandResult
+{
+    std::optional<Notice> notice;
+    bool foldersMoved = false;
+};
+
+// Lock, Unlock and Show Locked Folder. One folder at a time is moved under the lock name into the
+// working directory and hidden; its former path is kept sealed in the settings, written before the
+// move so that a lock cut short can always be found and undone. Each command decides on the
+// settings as they are when it runs, and changes nothing without saying what happened.
+class FolderLock
+{
+public:
+    FolderLock(SettingsStore& settings, FileSystem& fileSystem);
+
+    // chosen: the folder list's path; chosenText: the chosen-folder text box, whose emptiness means
+    // that no folder was chosen.
+    CommandResult Lock(const std::filesystem::path& chosen, std::string_view chosenText, const Places& places);
+    CommandResult Unlock(const Places& places);
+    CommandResult Show() const;
+
+private:
+    // The path a sealed record names; std::nullopt when it is damaged.
+    static std::optional<std::filesystem::path> Recorded(std::string_view sealed);
+    bool ClearRecord();
+
+    SettingsStore& settings_;
+    FileSystem& fileSystem_;
+};
+
+} // namespace bolthold::core

@@ -1,0 +1,137 @@
+// Every text the user sees, in one place for both frontends.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace bolthold::core::texts {
+
+// Replaces %1 to %9 in pattern by the arguments, in order.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> arguments);
+
+inline constexpr std::string_view Product = "Bolthold";
+inline constexpr std::string_view MessageTitle = "Bolthold";
+inline constexpr std::string_view Version = "5.0";
+
+// The gate window.
+inline constexpr std::string_view GateCaption = "Enter your password";
+inline constexpr std::string_view CreatePrompt =
+    "Please create a password which will prevent others using this program.";
+inline constexpr std::string_view RepeatPrompt = "Type it again below, to prevent spelling errors";
+inline constexpr std::string_view RememberPrompt =
+    "You will need to enter this password every time you start this program. Please remember it.";
+inline constexpr std::string_view EnterPrompt = "Please enter your password.";
+inline constexpr std::string_view EnterButton = "Enter";
+inline constexpr std::string_view WrongPassword = "Sorry, wrong password.";
+inline constexpr std::string_view BoxesDiffer =
+    "There has been a spelling error - the two passwords do not match. Please try again";
+inline constexpr std::string_view PasswordNotSaved =
+    "Your password could not be saved, so it has not been set. Please try again.";
+inline constexpr std::string_view PasswordDamaged =
+    "Your saved password is damaged and cannot be checked, so this program cannot be opened. Nothing has "
+    "been changed.";
+inline constexpr std::string_view PasswordUnreadable =
+    "Your saved password cannot be read from the settings store, so this program cannot be opened. "
+    "Nothing has been changed.";
+inline constexpr std::string_view PasswordCheckFailed = "Sorry, the password could not be checked: %1";
+
+// The main window's shell.
+std::string MainCaption(std::string_view productPage);
+inline constexpr std::string_view FileMenu = "File";
+inline constexpr std::string_view ResetCommand = "Change / Create Secure Password";
+// The password reset question, its three parts separated by two CR LF line breaks.
+std::string ResetQuestion();
+
+// The main window's controls.
+inline constexpr std::string_view ChosenFolderLabel = "Chosen Folder Text Box :";
+inline constexpr std::string_view LockButton = "Lock";
+inline constexpr std::string_view UnlockButton = "Unlock";
+inline constexpr std::string_view ShowButton = "Show Locked Folder";
+inline constexpr std::string_view FolderListTip = "Choose folder you want to lock here";
+inline constexpr std::string_view ChosenFolderTip = "Folder name should display here";
+inline constexpr std::string_view LockTip = "Select the folder from the menu and click here";
+inline constexpr std::string_view UnlockTip = "This unlocks all known folders";
+inline constexpr std::string_view BrowserFailed =
+    "Bolthold could not open the instructions in your web browser. You can open them yourself at this "
+    "address: %1";
+
+// The drive check.
+inline constexpr std::string_view NotFixedDrive =
+    "This software will only work on local, permanent hard disks; it does not support backup drives, flash "
+    "drives, temporary drives etc";
+inline constexpr std::string_view NotRecognisedDrive = "Not a recognised local hard drive or format.";
+
+// Lock, Unlock and Show Locked Folder.
+inline constexpr std::string_view AlreadyLocked =
+    "You have already locked one folder. This software only allows you to lock one folder at a time.";
+inline constexpr std::string_view ChooseFolder = "You must choose a folder.";
+inline constexpr std::string_view NoneLocked = "You have no folders locked at the moment";
+inline constexpr std::string_view Locked = "%1 locked";
+inline constexpr std::string_view Unlocked = "%1 unlocked";
+inline constexpr std::string_view SettingsUnreadable =
+    "Bolthold cannot read its settings, so it cannot tell whether a folder is locked. Nothing was changed.";
+inline constexpr std::string_view RecordDamaged =
+    "Bolthold cannot read its record of the locked folder: the record is damaged. Nothing was changed.";
+inline constexpr std::string_view FolderGone = "%1 no longer exists. Please choose another folder.";
+inline constexpr std::string_view FolderHoldsWorkDir =
+    "%1 holds %2, the folder Bolthold keeps the locked folder in, so it cannot be locked. Please choose "
+    "another folder, or start Bolthold from a folder outside it.";
+inline constexpr std::string_view FolderIsHome =
+    "%1 is your home folder, which Bolthold does not lock. Please choose a folder in it.";
+inline constexpr std::string_view NotSealed =
+    "%1 was not locked: Bolthold could not seal its record (%2). Nothing was changed.";
+inline constexpr std::string_view RecordNotSaved =
+    "%1 was not locked: Bolthold could not save its record of the locked folder. Nothing was changed.";
+inline constexpr std::string_view LockMoveFailed = "%1 was not locked.\n\n%2\n\nNothing was changed.";
+inline constexpr std::string_view LockMoveFailedRecordStuck =
+    "%1 was not locked.\n\n%2\n\nThe folder is still in its place, but Bolthold could not clear its record "
+    "of the lock; Unlock will clear it.";
+inline constexpr std::string_view HideAndMoveBackFailed =
+    "%1 was moved to %2, but Bolthold could not hide it (%3) nor move it back (%4).\n\nIt is still "
+    "recorded as locked: use Unlock to put it back.";
+inline constexpr std::string_view HideFailed =
+    "%1 was not locked: Bolthold could not hide it (%2).\n\nThe folder is back in its place. Nothing was "
+    "changed.";
+inline constexpr std::string_view HideFailedRecordStuck =
+    "%1 was not locked: Bolthold could not hide it (%2).\n\nThe folder is back in its place, but Bolthold "
+    "could not clear its record of the lock; Unlock will clear it.";
+inline constexpr std::string_view NotLockedCleared =
+    "%1 is not locked: it is in its place, and nothing is at %2. Bolthold has cleared its record of the lock.";
+inline constexpr std::string_view NotLockedRecordStuck =
+    "%1 is not locked: it is in its place, and nothing is at %2. But Bolthold could not clear its record of "
+    "the lock.";
+inline constexpr std::string_view UnlockMoveFailed =
+    "Bolthold could not move the locked folder from %1 back to %2.\n\n%3\n\nNothing was changed: the folder "
+    "is still locked.";
+inline constexpr std::string_view BackRecordStuck =
+    "%1 is back in its place, but Bolthold could not clear its record of the lock; the next Unlock will "
+    "clear it.%2";
+inline constexpr std::string_view AttributesAlsoFailed =
+    " Bolthold could not reset its attributes either (%1): check who may open it.";
+inline constexpr std::string_view BackAttributesFailed =
+    "%1 is back in its place, but Bolthold could not reset its attributes (%2): check who may open it.";
+inline constexpr std::string_view NoReason = "the system gave no reason";
+
+// Why a move failed, as the sentence in the middle of the messages above.
+inline constexpr std::string_view LockNotFound = "The folder no longer exists.";
+inline constexpr std::string_view LockTargetExists =
+    "Something named %1 already exists in %2, and Bolthold never replaces it.";
+inline constexpr std::string_view LockCrossDevice =
+    "It is on another drive than %1, the folder Bolthold keeps the locked folder in, and Bolthold only "
+    "moves a folder within its drive. Start Bolthold from a folder on the same drive.";
+inline constexpr std::string_view MoveInUse = "The folder or a file in it is in use by another program (%1).";
+inline constexpr std::string_view LockAccessDenied = "You are not allowed to move it (%1).";
+inline constexpr std::string_view LockIntoItself =
+    "%1, the folder Bolthold keeps the locked folder in, lies inside it.";
+inline constexpr std::string_view MoveOther = "It could not be moved (%1).";
+inline constexpr std::string_view UnlockNothingThere = "There is nothing at %1.";
+inline constexpr std::string_view UnlockNothingThereFromHere =
+    "There is nothing at %1. Bolthold looks for the locked folder in the folder it is started from: start "
+    "it from the folder it was started from when you locked the folder.";
+inline constexpr std::string_view UnlockTargetExists =
+    "Something already stands at %1, and Bolthold never replaces it. Move it away first.";
+inline constexpr std::string_view UnlockCrossDevice = "The two places are on different drives (%1).";
+inline constexpr std::string_view UnlockAccessDenied = "You are not allowed to move it there (%1).";
+
+} // namespace bolthold::core::texts

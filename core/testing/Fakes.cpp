@@ -1,0 +1,135 @@
+#include "Fakes.h"
+
+#include <bolthold/core/FolderNames.h>
+
+namespace fs = std::filesystem;
+
+namespace bolthold::core::testing {
+
+std::optional<std::string> ScriptedStore::Read(std::string_view key) const
+{
+    if (unreadable)
+        return std::nullopt;
+    if (const auto script = fail.find(key); script != fail.end() && script->second.reads > 0) {
+        --script->second.reads;
+        return std::nullopt;
+    }
+    return Value(key);
+}
+
+bool ScriptedStore::Write(std::string_view key, std::string_view value)
+{
+    ++writeCount;
+    if (const auto script = fail.find(key); script != fail.end()) {
+        if (script->second.skip > 0) {
+            --script->second.skip;
+        } else if (script->second.writes > 0) {
+            --script->second.writes;
+            return false;
+        }
+    }
+    if (beforeWrite)
+        beforeWrite(key);
+    values.insert_or_assign(std::string(key), std::string(value));
+    return true;
+}
+
+bool ScriptedStore::Remove(std::string_view key)
+{
+    ++removeCount;
+    if (const auto script = fail.find(key); script != fail.end() && script->second.removes > 0) {
+        --script->second.removes;
+        return false;
+    }
+    if (const auto found = values.find(key); found != values.end())
+        values.erase(found);
+    return true;
+}
+
+std::string ScriptedStore::Value(std::string_view key) const
+{
+    const auto found = values.find(key);
+    return found == values.end() ? std::string() : found->second;
+}
+
+Answer RecordingMessages::Show(std::string_view text, Icon icon, Buttons buttons)
+{
+    shown.push_back({std::string(text), icon, buttons});
+    if (onShow)
+        onShow(shown.back());
+    if (!answers.empty()) {
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
+}
+
+std::vector<platform::Drive> FakeDrives::List() const
+{
+    std::vector<platform::Drive> drives;
+    for (const Entry& entry : entries) {
+        platform::Drive drive;
+        drive.root = entry.root;
+        drive.device = ToUtf8(Clean(entry.root).filename());
+        drives.push_back(drive);
+    }
+    return drives;
+}
+
+platform::DriveType FakeDrives::TypeOf(const fs::path& driveRoot) const
+{
+    for (const Entry& entry : entries)
+        if (Clean(entry.root) == Clean(driveRoot))
+            return entry.type;
+    return platform::DriveType::NoRootDir;
+}
+
+fs::path FakeDrives::DriveOf(const fs::path& p) const
+{
+    // The innermost drive that holds p.
+    fs::path best;
+    for (const Entry& entry : entries)
+        if (IsSameOrInside(p, entry.root) && Clean(entry.root).native().size() > best.native().size())
+            best = Clean(entry.root);
+    for (const fs::path& root : blind)
+        if (!best.empty() && Clean(root) == best)
+            return {};
+    return best;
+}
+
+platform::MoveResult FlakyFileSystem::Move(const fs::path& from, const fs::path& to)
+{
+    ++moveCalls;
+    if (!moves.empty()) {
+        const std::optional<platform::MoveError> error = moves.front();
+        moves.pop_front();
+        if (error)
+            return {*error, "made to fail by the test"};
+    }
+    if (beforeMove)
+        beforeMove(from, to);
+    return os_.Move(from, to);
+}
+
+bool FlakyFileSystem::SetHidden(const fs::path& p, std::string* why)
+{
+    if (failHidden) {
+        if (why)
+            *why = "made to fail by the test";
+        return false;
+    }
+    return os_.SetHidden(p, why);
+}
+
+bool FlakyFileSystem::SetNormal(const fs::path& p, std::string* why)
+{
+    if (failNormal) {
+        if (why)
+            *why = "made to fail by the test";
+        return false;
+    }
+    return os_.SetNormal(p, why);
+}
+
+} // namespace bolthold::core::testing

@@ -1,0 +1,141 @@
+// Scripted stand-ins for the core's interfaces, shared by every test.
+#pragma once
+
+#include <bolthold/core/Interfaces.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bolthold::core::testing {
+
+// An in-memory settings store whose reads, writes and removes fail per key, as often as told.
+class ScriptedStore final : public SettingsStore
+{
+public:
+    struct Failures
+    {
+        int reads = 0;  // the next reads answer "unreadable"
+        int skip = 0;   // writes let through before the failures start
+        int writes = 0; // then this many writes fail
+        int removes = 0;
+    };
+
+    std::optional<std::string> Read(std::string_view key) const override;
+    bool Write(std::string_view key, std::string_view value) override;
+    bool Remove(std::string_view key) override;
+
+    // The value as stored, empty when missing.
+    std::string Value(std::string_view key) const;
+    bool Has(std::string_view key) const { return values.find(key) != values.end(); }
+
+    std::map<std::string, std::string, std::less<>> values;
+    mutable std::map<std::string, Failures, std::less<>> fail;
+    // Every read fails while this is set: the whole store cannot be read.
+    bool unreadable = false;
+    // Runs before each write takes effect: lets a test change the store under a command.
+    std::function<void(std::string_view key)> beforeWrite;
+    int writeCount = 0;
+    int removeCount = 0;
+};
+
+// Records every box it is asked to show and answers from a queue (Yes or Ok when it is empty).
+class RecordingMessages final : public Messages
+{
+public:
+    struct Shown
+    {
+        std::string text;
+        Icon icon;
+        Buttons buttons;
+    };
+
+    Answer Show(std::string_view text, Icon icon, Buttons buttons = Buttons::Ok) override;
+    void QueueAnswer(Answer answer) { answers.push_back(answer); }
+
+    std::vector<Shown> shown;
+    std::deque<Answer> answers;
+    // Runs inside Show, after recording: lets a test look at the program while the box is up.
+    std::function<void(const Shown&)> onShow;
+};
+
+class RecordingBrowser final : public Browser
+{
+public:
+    bool Open(const std::string& address) override
+    {
+        opened.push_back(address);
+        return result;
+    }
+    std::vector<std::string> opened;
+    bool result = true;
+};
+
+class CountingBusy final : public BusyIndicator
+{
+public:
+    void Begin() override
+    {
+        ++begun;
+        busy = true;
+        if (onBegin)
+            onBegin();
+    }
+    void End() override
+    {
+        ++ended;
+        busy = false;
+    }
+    int begun = 0;
+    int ended = 0;
+    bool busy = false;
+    // Runs while busy: lets a test try what a user might do meanwhile.
+    std::function<void()> onBegin;
+};
+
+// Drives of every type, laid out as folders of a test's own.
+class FakeDrives final : public Drives
+{
+public:
+    struct Entry
+    {
+        std::filesystem::path root;
+        platform::DriveType type;
+    };
+    std::vector<Entry> entries;
+    std::filesystem::path system;
+    // Drives whose paths cannot be told apart from others: DriveOf fails on and below them.
+    std::vector<std::filesystem::path> blind;
+
+    std::vector<platform::Drive> List() const override;
+    platform::DriveType TypeOf(const std::filesystem::path& driveRoot) const override;
+    std::filesystem::path DriveOf(const std::filesystem::path& p) const override;
+    std::filesystem::path SystemDrive() const override { return system; }
+};
+
+// The real moves and attribute changes, unless a step is told to fail.
+class FlakyFileSystem final : public FileSystem
+{
+public:
+    platform::MoveResult Move(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    bool SetHidden(const std::filesystem::path& p, std::string* why) override;
+    bool SetNormal(const std::filesystem::path& p, std::string* why) override;
+
+    // One entry per coming Move: an error to report in place of moving, or nullopt to move.
+    std::deque<std::optional<platform::MoveError>> moves;
+    bool failHidden = false;
+    bool failNormal = false;
+    int moveCalls = 0;
+    // Runs before each real move: lets a test stop the process or change the world.
+    std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> beforeMove;
+
+private:
+    platform::OsFileSystem os_;
+};
+
+} // namespace bolthold::core::testing

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "Form1.h"
+#include "password.h"
+#include <bolthold/platform/Services.h>
+
+namespace bolthold::ui {
+
+// Start-up and the flow between the two windows: the gate first, the main window once it passes,
+// back to the gate on a password reset. The application ends when no window is loaded.
+class App : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit App(platform::Services services, BodyFactory body = {}, QObject* parent = nullptr);
+    ~App() override;
+
+    // Shows the gate. Nothing else runs at start.
+    void Start();
+
+    // The loaded windows, or nullptr.
+    password* Gate() const { return gate_; }
+    Form1* MainWindow() const { return main_; }
+
+signals:
+    // No window is loaded any more: the application ends.
+    void ended();
+
+private:
+    void ShowGate(core::GatePurpose purpose);
+    void GatePassed();
+    void GateAbandoned();
+    void ResetPassword();
+    void MainUnloaded();
+    void End();
+
+    platform::Services services_;
+    BodyFactory body_;
+    QPointer<password> gate_;
+    QPointer<Form1> main_;
+    bool resetting_ = false;
+    bool ended_ = false;
+};
+
+} // namespace bolthold::ui

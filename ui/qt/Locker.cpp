@@ -1,0 +1,362 @@
+#include "Locker.h"
+#include "ui_Locker.h"
+
+#include <bolthold/core/DriveCheck.h>
+#include <bolthold/core/FolderNames.h>
+#include <bolthold/core/Texts.h>
+#include <bolthold/platform/ProductPage.h>
+
+#include "QtText.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHash>
+#include <QSignalBlocker>
+#include <QSortFilterProxyModel>
+
+#include <exception>
+
+namespace bolthold::ui {
+
+namespace {
+
+QString Clean(const QString& path)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool IsSameOrInside(const QString& inner, const QString& outer)
+{
+    return core::IsSameOrInside(ToPath(inner), ToPath(outer));
+}
+
+void UseArial(QWidget* widget, qreal points)
+{
+    // A .ui file takes whole points only.
+    QFont font = widget->font();
+    font.setFamily(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    widget->setFont(font);
+}
+
+QString ParentOf(const QString& path)
+{
+    return Clean(QFileInfo(path).absolutePath());
+}
+
+} // namespace
+
+// Keeps the folder list on one drive: what lies under the mount point of another drive belongs to
+// that drive, which has to pass the drive check on its own.
+class DriveFolderFilter final : public QSortFilterProxyModel
+{
+public:
+    DriveFolderFilter(const core::Drives& drives, QObject* parent) : QSortFilterProxyModel(parent), drives_(drives)
+    {
+        setSortCaseSensitivity(Qt::CaseInsensitive);
+        setDynamicSortFilter(true);
+    }
+
+    void SetDriveRoot(const QString& root)
+    {
+        root_ = root;
+        sameDrive_.clear();
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* model = static_cast<const QFileSystemModel*>(sourceModel());
+        const QString path = model->filePath(model->index(row, 0, parent));
+        if (IsSameOrInside(root_, path))
+            return true; // the drive's root and the folders above it
+        if (!IsSameOrInside(path, root_))
+            return false;
+        const auto known = sameDrive_.constFind(path);
+        if (known != sameDrive_.cend())
+            return *known;
+        bool same = false;
+        try {
+            same = Clean(FromPath(drives_.DriveOf(ToPath(path)))) == root_;
+        } catch (const std::exception&) {
+        }
+        sameDrive_.insert(path, same);
+        return same;
+    }
+
+private:
+    const core::Drives& drives_;
+    QString root_;
+    mutable QHash<QString, bool> sameDrive_;
+};
+
+Locker::Locker(platform::Services services, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<::Ui::Locker>()), services_(services),
+      lock_(services.settings, services.fileSystem)
+{
+    ui->setupUi(this);
+    ui->Dir1->setToolTip(Q(core::texts::FolderListTip));
+    ui->Label1->setText(Q(core::texts::ChosenFolderLabel));
+    ui->Text1->setToolTip(Q(core::texts::ChosenFolderTip));
+    ui->Protect->setText(Q(core::texts::LockButton));
+    ui->Protect->setToolTip(Q(core::texts::LockTip));
+    ui->Unprotect->setText(Q(core::texts::UnlockButton));
+    ui->Unprotect->setToolTip(Q(core::texts::UnlockTip));
+    ui->Command5->setText(Q(core::texts::ShowButton));
+    UseArial(ui->Drive1, 8.25);
+    UseArial(ui->Dir1, 8.25);
+    UseArial(ui->Label1, 8.25);
+    UseArial(ui->Text1, 8.25);
+    UseArial(ui->Protect, 13.5);
+    UseArial(ui->Unprotect, 13.5);
+    UseArial(ui->Command5, 8.25);
+
+    model_ = NewModel();
+    filter_ = new DriveFolderFilter(services_.drives, this);
+    filter_->setSourceModel(model_);
+    filter_->sort(0, Qt::AscendingOrder);
+    ui->Dir1->setModel(filter_);
+    for (int column = 1; column < model_->columnCount(); ++column)
+        ui->Dir1->hideColumn(column);
+
+    FillDriveList();
+
+    // The folder list starts at the working directory, on its drive; nothing is chosen yet, so the
+    // change handler does not run and the text box stays empty.
+    const QString workDir = Clean(QDir::currentPath());
+    QString start = DriveRootOf(workDir);
+    if (DriveIndex(start) < 0)
+        start = Clean(FromPath(services_.drives.SystemDrive()));
+    {
+        const QSignalBlocker blocker(ui->Drive1);
+        ui->Drive1->setCurrentIndex(DriveIndex(start));
+    }
+    if (ShowDrive(start)) {
+        dirPath_ = start;
+        refreshing_ = true;
+        if (IsSameOrInside(workDir, start) && workDir != start) {
+            SelectInView(workDir);
+            if (ui->Dir1->currentIndex().isValid())
+                dirPath_ = workDir;
+        }
+        refreshing_ = false;
+    }
+
+    // The folder list is where the user starts.
+    ui->Dir1->setFocus();
+
+    connect(ui->Drive1, &QComboBox::currentIndexChanged, this, &Locker::Drive1Changed);
+    connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &Locker::Dir1Changed);
+    connect(ui->Image2, &BannerLabel::clicked, this, &Locker::Image2Clicked);
+    connect(ui->Protect, &QPushButton::clicked, this, &Locker::ProtectClicked);
+    connect(ui->Unprotect, &QPushButton::clicked, this, &Locker::UnprotectClicked);
+    connect(ui->Command5, &QPushButton::clicked, this, &Locker::Command5Clicked);
+}
+
+Locker::~Locker() = default;
+
+QFileSystemModel* Locker::NewModel()
+{
+    auto* model = new QFileSystemModel(this);
+    model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    model->setReadOnly(true);
+    // The folders are read in the background: once the chosen folder's neighbours are in, bring it
+    // into view.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (Clean(path) == ParentOf(dirPath_) && ui->Dir1->currentIndex().isValid())
+            ui->Dir1->scrollTo(ui->Dir1->currentIndex());
+    });
+    return model;
+}
+
+QString Locker::CurrentDrive() const
+{
+    return ui->Drive1->currentData().toString();
+}
+
+void Locker::FillDriveList()
+{
+    const QSignalBlocker blocker(ui->Drive1);
+    ui->Drive1->clear();
+    try {
+        for (const auto& drive : services_.drives.List())
+            ui->Drive1->addItem(QString::fromStdString(drive.DisplayName()), Clean(FromPath(drive.root)));
+    } catch (const std::exception&) {
+    }
+    // The drive check falls back to the system drive, so it must be there to fall back to.
+    const QString system = Clean(FromPath(services_.drives.SystemDrive()));
+    if (DriveIndex(system) < 0)
+        ui->Drive1->insertItem(0, Native(system), system);
+}
+
+int Locker::DriveIndex(const QString& root) const
+{
+    return ui->Drive1->findData(root);
+}
+
+QString Locker::DriveRootOf(const QString& path) const
+{
+    try {
+        const auto root = services_.drives.DriveOf(ToPath(path));
+        return root.empty() ? QString() : Clean(FromPath(root));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+bool Locker::ShowDrive(const QString& root)
+{
+    const QDir dir(root);
+    if (root.isEmpty() || !dir.exists() || !dir.isReadable())
+        return false;
+    refreshing_ = true;
+    driveRoot_ = root;
+    filter_->SetDriveRoot(root);
+    model_->setRootPath(root);
+    ui->Dir1->setRootIndex(filter_->mapFromSource(model_->index(root)));
+    ui->Dir1->setCurrentIndex(QModelIndex());
+    refreshing_ = false;
+    return true;
+}
+
+void Locker::SelectInView(const QString& path)
+{
+    if (path == driveRoot_) {
+        ui->Dir1->setCurrentIndex(QModelIndex());
+        return;
+    }
+    const QModelIndex index = filter_->mapFromSource(model_->index(path));
+    if (!index.isValid())
+        return;
+    ui->Dir1->setCurrentIndex(index);
+    ui->Dir1->scrollTo(index);
+}
+
+QString Locker::ChosenName() const
+{
+    // A drive's root has no name of its own, wherever the drive is mounted.
+    return dirPath_ == driveRoot_ ? QString() : Q(core::BaseName(ToPath(dirPath_)));
+}
+
+void Locker::SetPath(const QString& path)
+{
+    if (path == dirPath_)
+        return; // the same path raises no change
+    dirPath_ = path;
+    SelectInView(path);
+    // Step 1 of the change handler; its step 2 keeps the folder just chosen (it is on the drive).
+    ui->Text1->setText(ChosenName());
+}
+
+bool Locker::SetFolderListPath(const QString& path)
+{
+    const QString clean = Clean(QFileInfo(path).absoluteFilePath());
+    if (driveRoot_.isEmpty() || !IsSameOrInside(clean, driveRoot_))
+        return false;
+    if (clean == driveRoot_) {
+        SetPath(clean);
+        return true;
+    }
+    const QModelIndex index = filter_->mapFromSource(model_->index(clean));
+    if (!index.isValid())
+        return false;
+    ui->Dir1->setCurrentIndex(index);
+    ui->Dir1->scrollTo(index);
+    return dirPath_ == clean;
+}
+
+void Locker::RefreshFolderList()
+{
+    // A fresh model reads the folders from disk now; the old one would learn of the move only
+    // later, and would then pick a neighbouring folder in place of the one that went.
+    refreshing_ = true;
+    QFileSystemModel* old = model_;
+    model_ = NewModel();
+    filter_->SetDriveRoot(driveRoot_);
+    filter_->setSourceModel(model_);
+    old->deleteLater();
+    if (!driveRoot_.isEmpty()) {
+        model_->setRootPath(driveRoot_);
+        ui->Dir1->setRootIndex(filter_->mapFromSource(model_->index(driveRoot_)));
+        if (QFileInfo(dirPath_).isDir())
+            SelectInView(dirPath_);
+    }
+    refreshing_ = false;
+}
+
+void Locker::Drive1Changed(int index)
+{
+    const QString root = ui->Drive1->itemData(index).toString();
+    const QString system = Clean(FromPath(services_.drives.SystemDrive()));
+    core::DriveVerdict verdict = core::DriveVerdict::NotRecognised;
+    try {
+        // The folder list goes to the drive; a drive that cannot be read is not ready.
+        if (ShowDrive(root)) {
+            SetPath(DriveRootOf(dirPath_) == root ? dirPath_ : root);
+            verdict = core::CheckDrive(services_.drives, ToPath(dirPath_));
+        }
+    } catch (const std::exception&) {
+        verdict = core::DriveVerdict::NotRecognised;
+    }
+    if (const auto notice = core::DriveNotice(verdict)) {
+        services_.messages.Tell(notice);
+        // Back to the system drive; setting the drive list to the drive it already shows raises
+        // nothing.
+        ui->Drive1->setCurrentIndex(DriveIndex(system));
+    }
+}
+
+void Locker::Dir1Changed(const QModelIndex& current)
+{
+    if (refreshing_)
+        return;
+    const QString path =
+        current.isValid() ? Clean(model_->filePath(filter_->mapToSource(current))) : driveRoot_;
+    if (path == dirPath_)
+        return;
+    dirPath_ = path;
+    // The text box shows the chosen folder's base name.
+    ui->Text1->setText(ChosenName());
+    // Then back to the drive list's drive, which keeps the folder already shown on that drive: the
+    // chosen folder. Only a path off the drive goes to its root.
+    if (!IsSameOrInside(dirPath_, driveRoot_))
+        SetPath(driveRoot_);
+}
+
+void Locker::Image2Clicked()
+{
+    const std::string page = Utf8(platform::ProductPageUrl().toString());
+    if (!services_.browser.Open(page))
+        services_.messages.Show(core::texts::Fill(core::texts::BrowserFailed, {page}), core::Icon::Exclamation);
+}
+
+void Locker::Finish(const core::CommandResult& result)
+{
+    if (result.foldersMoved)
+        RefreshFolderList();
+    services_.messages.Tell(result.notice);
+}
+
+void Locker::ProtectClicked()
+{
+    Finish(lock_.Lock(ToPath(dirPath_), Utf8(ui->Text1->text()), core::Places::Current()));
+}
+
+void Locker::UnprotectClicked()
+{
+    Finish(lock_.Unlock(core::Places::Current()));
+}
+
+void Locker::Command5Clicked()
+{
+    Finish(lock_.Show());
+}
+
+} // namespace bolthold::ui

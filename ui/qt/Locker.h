@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include <bolthold/core/FolderLock.h>
+#include <bolthold/platform/Services.h>
+
+class QFileSystemModel;
+class QModelIndex;
+
+namespace Ui {
+class Locker;
+}
+
+namespace bolthold::ui {
+
+class DriveFolderFilter;
+
+// The main window's working controls: the drive and folder lists that choose a folder, and the
+// Lock, Unlock and Show Locked Folder buttons, each one call into the core.
+class Locker : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Locker(platform::Services services, QWidget* parent = nullptr);
+    ~Locker() override;
+
+    // The folder chosen in the folder list, as a full path (the drive's root until one is chosen).
+    QString FolderListPath() const { return dirPath_; }
+    // Chooses path in the folder list as the user would, which runs its change handler. False when
+    // the folder list cannot show path (not a folder of the current drive).
+    bool SetFolderListPath(const QString& path);
+    // The root of the drive the drive list shows.
+    QString CurrentDrive() const;
+
+private:
+    void Drive1Changed(int index);
+    void Dir1Changed(const QModelIndex& current);
+    void Image2Clicked();
+    void ProtectClicked();
+    void UnprotectClicked();
+    void Command5Clicked();
+    void Finish(const core::CommandResult& result);
+
+    QFileSystemModel* NewModel();
+    void FillDriveList();
+    int DriveIndex(const QString& root) const;
+    QString DriveRootOf(const QString& path) const;
+    // Points the folder list at a drive; false when the drive cannot be read (not ready).
+    bool ShowDrive(const QString& root);
+    // Makes path the folder list's path; runs the change handler when it differs.
+    void SetPath(const QString& path);
+    void SelectInView(const QString& path);
+    QString ChosenName() const;
+    // Reads the folder list afresh (after a folder moved) and shows path as chosen again.
+    void RefreshFolderList();
+
+    std::unique_ptr<::Ui::Locker> ui;
+    platform::Services services_;
+    core::FolderLock lock_;
+    QFileSystemModel* model_ = nullptr;
+    DriveFolderFilter* filter_ = nullptr;
+    QString driveRoot_;
+    QString dirPath_;
+    bool refreshing_ = false;
+};
+
+} // namespace bolthold::ui

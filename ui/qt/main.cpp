@@ -1,0 +1,44 @@
+#include <QApplication>
+#include <QIcon>
+#include <QSettings>
+
+#include <bolthold/core/Interfaces.h>
+#include <bolthold/platform/Browser.h>
+#include <bolthold/platform/BusyCursor.h>
+#include <bolthold/platform/EventPump.h>
+#include <bolthold/platform/MessageBoxes.h>
+#include <bolthold/platform/SettingsStore.h>
+
+#include "App.h"
+#include "Locker.h"
+
+int main(int argc, char* argv[])
+{
+    // Before any QSettings: the store lives under this organisation.
+    QCoreApplication::setOrganizationName(QStringLiteral("Bolthold"));
+    QCoreApplication::setApplicationName(QStringLiteral("Bolthold"));
+    // Ties the windows to the desktop entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.bolthold.Bolthold"));
+    QApplication application(argc, argv);
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.bolthold.Bolthold")));
+
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Bolthold"),
+                       QStringLiteral("system"));
+    bolthold::platform::QtSettingsStore store(settings);
+    bolthold::platform::QtMessageBoxes messages;
+    bolthold::platform::QtBrowser browser;
+    bolthold::platform::QtBusyCursor busy;
+    bolthold::platform::QtEventPump pump;
+    bolthold::platform::OsFileSystem fileSystem;
+    bolthold::core::OsDrives drives;
+    const bolthold::platform::Services services{store, messages, browser, busy, pump, fileSystem, drives};
+
+    // Declared after everything the windows use: App deletes the windows when it goes.
+    bolthold::ui::App app(services, [&services](QWidget* parent) -> QWidget* {
+        return new bolthold::ui::Locker(services, parent);
+    });
+    QObject::connect(&app, &bolthold::ui::App::ended, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    app.Start();
+    return QApplication::exec();
+}
