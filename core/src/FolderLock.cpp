@@ -179,7 +179,8 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
 
     // The record reaches the disk before the folder moves, so a lock that is cut short can always
     // be found and undone. The place goes first: a record is never without it.
-    if (!settings_.Write(keys::LockLocation, sealedPlace) || !settings_.Write(keys::LockedFolder, sealedFolder)) {
+    if (!settings_.Write(keys::LockLocation, sealedPlace) ||
+        !settings_.Write(keys::LockedFolder, sealedFolder)) {
         ClearRecord();
         return Tell(Fill(texts::RecordNotSaved, {shown}), Icon::Critical);
     }
@@ -258,7 +259,8 @@ CommandResult FolderLock::Unlock(const Places& places)
     const bool normal = fileSystem_.SetNormal(*folder, &why);
     const bool cleared = ClearRecord();
     if (!cleared) {
-        const std::string attributes = normal ? std::string() : Fill(texts::AttributesAlsoFailed, {Reason(why)});
+        const std::string attributes =
+            normal ? std::string() : Fill(texts::AttributesAlsoFailed, {Reason(why)});
         return Tell(Fill(texts::BackRecordStuck, {shown, attributes}), Icon::Critical, true);
     }
     if (!normal)

@@ -35,7 +35,8 @@ std::string ResetQuestion()
     // The first part says what Bolthold really stores: a one-way hash, never the password.
     return "We store your password only as an Argon2id hash, which cannot be turned back into the password."
            "\r\n\r\n"
-           "However, if you choose an easy to guess password, all security becomes irrelevant. Try and choose "
+           "However, if you choose an easy to guess password, all security becomes irrelevant. Try and "
+           "choose "
            "a password only you would guess and longer than eight characters, with a mix of numbers, upper & "
            "lower case and other characters. All characters are accepted."
            "\r\n\r\n"

@@ -99,7 +99,8 @@ TEST(BlockCipher, OwnOrderChangesEveryCipherTextButStillInverts)
     EXPECT_EQ(Encipher(own, 0, 0), Encipher(own2, 0, 0)) << "two objects share the arrangement";
     std::mt19937 gen(3);
     for (int i = 0; i < 100; ++i) {
-        std::uint32_t l = gen(), r = gen();
+        auto l = static_cast<std::uint32_t>(gen());
+        auto r = static_cast<std::uint32_t>(gen());
         const auto before = std::make_pair(l, r);
         BlowFishInspector::Encipher(own, l, r);
         BlowFishInspector::Decipher(own, l, r);
@@ -163,7 +164,8 @@ TEST(AddedFeatures, AddModulo32MatchesNativeWrapping)
         EXPECT_EQ(bolthold::AddModulo32(a, b), a + b) << std::hex << a << " + " << b;
     std::mt19937 gen(11);
     for (int i = 0; i < 1000; ++i) {
-        const std::uint32_t a = gen(), b = gen();
+        const auto a = static_cast<std::uint32_t>(gen());
+        const auto b = static_cast<std::uint32_t>(gen());
         ASSERT_EQ(bolthold::AddModulo32(a, b), a + b);
     }
 }

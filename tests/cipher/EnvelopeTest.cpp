@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SealedText,
                                            TextCase{"cjk", "C:\\Users\\李\\照片"},
                                            TextCase{"emoji", "/srv/🔒 vault/📁"},
                                            TextCase{"every_byte", AllBytes()}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SealedText, FiveCharactersSealToTwentyFour)
 {

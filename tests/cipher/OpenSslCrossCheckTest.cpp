@@ -52,7 +52,7 @@ TEST(BlockCipher, PublishedOrderMatchesOpenSslForRandomKeysAndBlocks)
     std::mt19937 gen(7);
     for (int round = 0; round < 200; ++round) {
         const std::size_t keyLength = 1 + gen() % 72;
-        const auto keyBytes = RandomBytes(keyLength, gen());
+        const auto keyBytes = RandomBytes(keyLength, static_cast<std::uint32_t>(gen()));
         BlowFish ours(SBoxOrder::Published);
         ours.Key(std::string(keyBytes.begin(), keyBytes.end()));
         BF_KEY theirs;

@@ -33,8 +33,9 @@ TEST_P(VerifierRoundTrip, MatchesOnlyTheExactPassword)
     const std::string verifier = PasswordVerifier::Create(password);
     EXPECT_TRUE(PasswordVerifier::IsVerifier(verifier));
     EXPECT_EQ(verifier.rfind("$argon2id$", 0), 0u);
-    if (!password.empty())
+    if (!password.empty()) {
         EXPECT_EQ(verifier.find(password), std::string::npos);
+    }
     EXPECT_EQ(PasswordVerifier::Check(verifier, password), Outcome::Match);
     EXPECT_EQ(PasswordVerifier::Check(verifier, password + "x"), Outcome::Mismatch);
 }
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Passwords, VerifierRoundTrip,
                          ::testing::Values(Case{"Ascii", "Correct Horse 9!"}, Case{"Empty", ""},
                                            Case{"Unicode", "p\xC3\xA4sswort \xE5\xAF\x86\xF0\x9F\x99\x82"},
                                            Case{"EmbeddedNul", std::string("a\0b", 3)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PasswordVerifier, RejectsNearMisses)
 {
@@ -97,6 +98,6 @@ INSTANTIATE_TEST_SUITE_P(Records, MalformedVerifier,
                                            Case{"CutShort", "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA"},
                                            Case{"TooLong", "$argon2id$" + std::string(200, 'a')},
                                            Case{"EmbeddedNul", std::string("$argon2id$v=19\0$m=1", 19)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, MoveOntoSomething,
                          ::testing::Values(OccupiedCase{"EmptyFolder", Occupant::EmptyFolder},
                                            OccupiedCase{"FolderWithFile", Occupant::FolderWithFile},
                                            OccupiedCase{"File", Occupant::File}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusedCase
 {
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"IntoItsSubfolder", "Photos", "Photos/sub/.lock", MoveError::IntoItself},
         RefusedCase{"IntoItselfByDotDot", "Photos", "other/../Photos/sub/x", MoveError::IntoItself},
         RefusedCase{"OntoItself", "Photos", "Photos", MoveError::TargetExists}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(MoveNoReplace, EmptyPathsAreRefused)
 {

@@ -57,7 +57,8 @@ QString ParentOf(const QString& path)
 class DriveFolderFilter final : public QSortFilterProxyModel
 {
 public:
-    DriveFolderFilter(const core::Drives& drives, QObject* parent) : QSortFilterProxyModel(parent), drives_(drives)
+    DriveFolderFilter(const core::Drives& drives, QObject* parent)
+        : QSortFilterProxyModel(parent), drives_(drives)
     {
         setSortCaseSensitivity(Qt::CaseInsensitive);
         setDynamicSortFilter(true);
@@ -334,7 +335,8 @@ void Locker::Image2Clicked()
 {
     const std::string page = Utf8(platform::ProductPageUrl().toString());
     if (!services_.browser.Open(page))
-        services_.messages.Show(core::texts::Fill(core::texts::BrowserFailed, {page}), core::Icon::Exclamation);
+        services_.messages.Show(core::texts::Fill(core::texts::BrowserFailed, {page}),
+                                core::Icon::Exclamation);
 }
 
 void Locker::Finish(const core::CommandResult& result)

@@ -31,7 +31,8 @@ core::Answer QtMessageBoxes::Show(std::string_view text, core::Icon icon, core::
 
     const std::string_view title = core::texts::MessageTitle;
     QMessageBox box(boxIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), shownText,
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, QApplication::activeWindow());
+                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     if (yesNo) {
         box.setDefaultButton(QMessageBox::Yes);

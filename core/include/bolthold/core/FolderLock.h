@@ -37,7 +37,8 @@ public:
 
     // chosen: the folder list's path; chosenText: the chosen-folder text box, whose emptiness means
     // that no folder was chosen.
-    CommandResult Lock(const std::filesystem::path& chosen, std::string_view chosenText, const Places& places);
+    CommandResult Lock(const std::filesystem::path& chosen, std::string_view chosenText,
+                       const Places& places);
     CommandResult Unlock(const Places& places);
     CommandResult Show() const;
 

@@ -93,7 +93,10 @@ public:
     {
         return platform::GetDriveType(driveRoot);
     }
-    std::filesystem::path DriveOf(const std::filesystem::path& p) const override { return platform::DriveOf(p); }
+    std::filesystem::path DriveOf(const std::filesystem::path& p) const override
+    {
+        return platform::DriveOf(p);
+    }
     std::filesystem::path SystemDrive() const override { return platform::SystemDrive(); }
 };
 

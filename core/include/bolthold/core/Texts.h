@@ -96,8 +96,8 @@ inline constexpr std::string_view HideFailed =
 inline constexpr std::string_view HideFailedRecordStuck =
     "%1 was not locked: Bolthold could not hide it (%2).\n\nThe folder is back in its place, but Bolthold "
     "could not clear its record of the lock; Unlock will clear it.";
-inline constexpr std::string_view NotLockedCleared =
-    "%1 is not locked: it is in its place, and nothing is at %2. Bolthold has cleared its record of the lock.";
+inline constexpr std::string_view NotLockedCleared = "%1 is not locked: it is in its place, and nothing is "
+                                                     "at %2. Bolthold has cleared its record of the lock.";
 inline constexpr std::string_view NotLockedRecordStuck =
     "%1 is not locked: it is in its place, and nothing is at %2. But Bolthold could not clear its record of "
     "the lock.";

@@ -8,7 +8,8 @@ namespace bolthold::platform {
 class QtMessageBoxes final : public core::Messages
 {
 public:
-    core::Answer Show(std::string_view text, core::Icon icon, core::Buttons buttons = core::Buttons::Ok) override;
+    core::Answer Show(std::string_view text, core::Icon icon,
+                      core::Buttons buttons = core::Buttons::Ok) override;
 };
 
 } // namespace bolthold::platform
