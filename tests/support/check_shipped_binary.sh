@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/program"
 strip "$work/program"
-strings -a "$work/program" >"$work/strings"
+{ strings -a "$work/program"; strings -a -el "$work/program"; } >"$work/strings" # 8-bit and UTF-16 (Qt literals)
 
 status=0
 for needle in BOLTHOLD_TEST "$source_dir" /resources/instructions.html; do
