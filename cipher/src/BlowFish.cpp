@@ -427,6 +427,38 @@ void PipeChunks(std::uint64_t total, Load load, Cipher cipher, Store store)
     writing.get();
 }
 
+// What stands at a source path that exists but is not a file that can be read whole.
+const char* KindOf(std::filesystem::file_type type)
+{
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return "a folder";
+    case std::filesystem::file_type::fifo:
+        return "a named pipe";
+    case std::filesystem::file_type::socket:
+        return "a socket";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "a device";
+    default:
+        return "not a regular file";
+    }
+}
+
+[[noreturn]] void RaiseMissingSource(const std::filesystem::path& SourceFile)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(SourceFile, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // It is there, so "does not seem to exist" would mislead: say what it is instead.
+        const std::u8string shown = SourceFile.u8string();
+        throw CipherError(ErrSourceMissing, "The source is not a file that can be encrypted: " +
+                                                std::string(shown.begin(), shown.end()) + " is " +
+                                                KindOf(status.type()) + ".");
+    }
+    throw CipherError(ErrSourceMissing, "The source file does not seem to exist).");
+}
+
 } // namespace
 
 // The frame both file operations share: a missing source is raised; any other failure, and a body
@@ -436,7 +468,7 @@ bool BlowFish::FileOperation(const std::filesystem::path& SourceFile, const std:
                              const char* failure, Body body)
 {
     if (!PathExists(SourceFile))
-        throw CipherError(ErrSourceMissing, "The source file does not seem to exist).");
+        RaiseMissingSource(SourceFile);
     try {
         if (!Key.empty())
             this->Key(Key);

@@ -7,6 +7,8 @@
 // winbase.h names its own file encryption EncryptFile and DecryptFile.
 #undef EncryptFile
 #undef DecryptFile
+#else
+#include <sys/stat.h>
 #endif
 
 using bolthold::BlowFish;
@@ -92,17 +94,33 @@ TEST_F(FileOps, LongerDestinationIsReplacedNotOverwrittenInPart)
     EXPECT_EQ(std::filesystem::file_size(dir / "sealed"), 24u);
 }
 
-TEST_F(FileOps, MissingSourceRaisesTheObjectErrorAndWritesNothing)
+TEST_F(FileOps, MissingOrIrregularSourceRaisesTheObjectErrorAndWritesNothing)
 {
     WriteAll(dir / "dest", Bytes{1, 2, 3});
-    for (const auto& source : {dir / "absent", dir}) { // a folder has no length either
+    struct Case
+    {
+        std::filesystem::path source;
+        std::string description;
+    };
+    std::vector<Case> cases{
+        {dir / "absent", "The source file does not seem to exist)."},
+        {dir, "The source is not a file that can be encrypted: " + dir.string() + " is a folder."},
+    };
+#ifndef _WIN32
+    // Opening a named pipe for reading would wait for a writer: it must be refused before that.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    cases.push_back({dir / "pipe", "The source is not a file that can be encrypted: " +
+                                       (dir / "pipe").string() + " is a named pipe."});
+#endif
+    for (const Case& c : cases) {
         for (bool encrypt : {true, false}) {
             try {
-                encrypt ? cipher.EncryptFile(source, dir / "dest") : cipher.DecryptFile(source, dir / "dest");
-                ADD_FAILURE() << "no error raised";
+                encrypt ? cipher.EncryptFile(c.source, dir / "dest")
+                        : cipher.DecryptFile(c.source, dir / "dest");
+                ADD_FAILURE() << "no error raised for " << c.source;
             } catch (const CipherError& e) {
                 EXPECT_EQ(e.Number(), -2147221504);
-                EXPECT_STREQ(e.what(), "The source file does not seem to exist).");
+                EXPECT_EQ(std::string(e.what()), c.description);
             }
         }
     }

@@ -88,8 +88,8 @@ public:
     std::string DecryptString(const std::string& Text, const std::string& Key = {});
 
     // Whole files, streamed, written through a temporary file that replaces DestFile only once it is
-    // complete and on disk. Throws CipherError(ErrSourceMissing) when SourceFile is not a readable
-    // file; any other failure reports the operation's message and returns false, leaving DestFile as
+    // complete and on disk. Throws CipherError(ErrSourceMissing) when SourceFile is missing, or is
+    // there but not a regular file (the description then says what it is); any other failure reports the operation's message and returns false, leaving DestFile as
     // it was.
     bool EncryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
                      const std::string& Key = {});
