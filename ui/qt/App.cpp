@@ -36,6 +36,16 @@ void App::Start()
     ShowGate(core::GatePurpose::Start);
 }
 
+void App::BringToFront()
+{
+    QWidget* window = main_ ? static_cast<QWidget*>(main_.data()) : static_cast<QWidget*>(gate_.data());
+    if (window == nullptr)
+        return;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
 void App::ShowGate(core::GatePurpose purpose)
 {
     gate_ = new password(services_, purpose);

@@ -22,6 +22,9 @@ public:
     // Shows the gate. Nothing else runs at start.
     void Start();
 
+    // Brings the loaded window to the front: another copy of the program was started.
+    void BringToFront();
+
     // The loaded windows, or nullptr.
     password* Gate() const { return gate_; }
     Form1* MainWindow() const { return main_; }

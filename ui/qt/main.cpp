@@ -3,11 +3,13 @@
 #include <QSettings>
 
 #include <bolthold/core/Interfaces.h>
+#include <bolthold/core/Texts.h>
 #include <bolthold/platform/Browser.h>
 #include <bolthold/platform/BusyCursor.h>
 #include <bolthold/platform/EventPump.h>
 #include <bolthold/platform/MessageBoxes.h>
 #include <bolthold/platform/SettingsStore.h>
+#include <bolthold/platform/SingleInstance.h>
 
 #include "App.h"
 #include "Locker.h"
@@ -22,10 +24,21 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("io.github.bolthold.Bolthold")));
 
+    bolthold::platform::QtMessageBoxes messages;
+    bolthold::platform::SingleInstance instance(bolthold::platform::SingleInstance::RuntimeFolder());
+    if (!instance.Acquire()) {
+        if (!instance.AskRunningCopyToShow())
+            messages.Show(bolthold::core::texts::AlreadyRunning, bolthold::core::Icon::Information);
+        return 0;
+    }
+
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Bolthold"),
                        QStringLiteral("system"));
     bolthold::platform::QtSettingsStore store(settings);
-    bolthold::platform::QtMessageBoxes messages;
+    if (const auto blocked = store.ClearLeftovers())
+        messages.Show(
+            bolthold::core::texts::Fill(bolthold::core::texts::SettingsLockBlocked, {blocked->toStdString()}),
+            bolthold::core::Icon::Critical);
     bolthold::platform::QtBrowser browser;
     bolthold::platform::QtBusyCursor busy;
     bolthold::platform::QtEventPump pump;
@@ -39,6 +52,8 @@ int main(int argc, char* argv[])
     });
     QObject::connect(&app, &bolthold::ui::App::ended, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    QObject::connect(&instance, &bolthold::platform::SingleInstance::showRequested, &app,
+                     &bolthold::ui::App::BringToFront);
     app.Start();
     return QApplication::exec();
 }

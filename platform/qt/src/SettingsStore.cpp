@@ -1,5 +1,9 @@
 #include <bolthold/platform/SettingsStore.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QVariant>
 
@@ -65,8 +69,38 @@ std::optional<std::string> QtSettingsStore::Read(std::string_view key) const
     return ToBytes(text);
 }
 
+std::optional<QString> QtSettingsStore::ClearLeftovers()
+{
+    const QFileInfo file(settings_.fileName());
+    // QSaveFile writes "<name>.XXXXXX" beside the file and renames it over; one left is a crash's.
+    const QRegularExpression temporary(QStringLiteral("^") + QRegularExpression::escape(file.fileName()) +
+                                       QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir folder = file.absoluteDir();
+    for (const QFileInfo& entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (temporary.match(entry.fileName()).hasMatch())
+            QFile::remove(entry.absoluteFilePath());
+    }
+    if (!LockPathFree())
+        return QDir::toNativeSeparators(settings_.fileName() + QStringLiteral(".lock"));
+    return std::nullopt;
+}
+
+bool QtSettingsStore::LockPathFree() const
+{
+    const QString lockPath = settings_.fileName() + QStringLiteral(".lock");
+    const QFileInfo lock(lockPath);
+    if (!lock.exists() && !lock.isSymLink())
+        return true;
+    // Only one copy of Bolthold runs, and it holds this lock only inside a write: any other is stale.
+    if (lock.isFile() || lock.isSymLink())
+        return QFile::remove(lockPath);
+    return false; // a folder there could never be taken: every write would wait for good
+}
+
 bool QtSettingsStore::Write(std::string_view key, std::string_view value)
 {
+    if (!LockPathFree())
+        return false;
     const QString text = ToText(value);
     settings_.setValue(Path(key), text);
     settings_.sync();
@@ -78,6 +112,8 @@ bool QtSettingsStore::Write(std::string_view key, std::string_view value)
 
 bool QtSettingsStore::Remove(std::string_view key)
 {
+    if (!LockPathFree())
+        return false;
     settings_.remove(Path(key));
     settings_.sync();
     if (settings_.status() == QSettings::NoError)

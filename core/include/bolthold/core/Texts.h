@@ -14,6 +14,12 @@ inline constexpr std::string_view Product = "Bolthold";
 inline constexpr std::string_view MessageTitle = "Bolthold";
 inline constexpr std::string_view Version = "5.0";
 
+// Start-up.
+inline constexpr std::string_view AlreadyRunning = "Bolthold is already running.";
+inline constexpr std::string_view SettingsLockBlocked =
+    "Bolthold cannot save its settings: %1 stands where the settings' lock file goes, and it is not a file. "
+    "Move it away and start Bolthold again. Until then nothing can be locked, unlocked or saved.";
+
 // The gate window.
 inline constexpr std::string_view GateCaption = "Enter your password";
 inline constexpr std::string_view CreatePrompt =
