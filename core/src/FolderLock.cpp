@@ -6,6 +6,7 @@
 
 #include "Sealing.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -93,6 +94,30 @@ bool IsRealFolder(const fs::path& path)
     return fs::symlink_status(path, error).type() == fs::file_type::directory;
 }
 
+// The mode kept at Lock, or std::nullopt when there is none or it is damaged (the default rule then
+// applies, as for records made before modes were kept).
+std::optional<std::uint32_t> KeptMode(const std::optional<std::string>& sealed)
+{
+    if (!sealed || sealed->empty())
+        return std::nullopt;
+    const std::optional<std::string> text = Unseal(*sealed);
+    if (!text || text->empty())
+        return std::nullopt;
+    std::uint32_t mode = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, mode, 8);
+    if (error != std::errc() || stop != end || mode > 07777)
+        return std::nullopt;
+    return mode;
+}
+
+std::string OctalText(std::uint32_t mode)
+{
+    char digits[8] = {};
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, mode, 8);
+    return error == std::errc() ? std::string(digits, end) : std::string();
+}
+
 fs::path HomeFolder()
 {
 #ifdef _WIN32
@@ -109,7 +134,13 @@ Places Places::Current()
 {
     std::error_code error;
     fs::path work = fs::current_path(error);
-    return {error ? fs::path() : Clean(work), HomeFolder()};
+    if (error) {
+        // The folder was deleted under the running program; the shell's name for it still tells
+        // the user which one.
+        const char* shell = std::getenv("PWD");
+        work = shell != nullptr ? fs::path(shell) : fs::path();
+    }
+    return {Clean(work), HomeFolder()};
 }
 
 FolderLock::FolderLock(SettingsStore& settings, FileSystem& fileSystem)
@@ -128,15 +159,23 @@ std::optional<fs::path> FolderLock::Recorded(std::string_view sealed)
     return path;
 }
 
-bool FolderLock::ClearRecord()
+bool FolderLock::TakeBack(const Sealed& ours)
 {
-    // The key stays in place with an empty value. The place stays while the record does: it is what
-    // tells a later Unlock where to look. Once the record is empty a place left behind is harmless,
-    // since Lock writes it afresh.
-    const bool cleared = settings_.Write(keys::LockedFolder, {});
-    if (cleared)
-        settings_.Remove(keys::LockLocation);
-    return cleared;
+    // The key stays in place with an empty value. The place and mode stay while the record does:
+    // they are what tell a later Unlock where to look and what to give back.
+    const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
+    if (!record)
+        return false;
+    if (!record->empty() && *record == ours.record && !settings_.Write(keys::LockedFolder, {}))
+        return false;
+    if (!record->empty() && *record != ours.record)
+        return true; // another copy's lock: its record and companions are its own
+    for (const auto& [key, value] :
+         {std::pair{keys::LockLocation, &ours.place}, {keys::LockMode, &ours.mode}}) {
+        if (settings_.Read(key) == *value)
+            settings_.Remove(key);
+    }
+    return true;
 }
 
 CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenText, const Places& places)
@@ -155,6 +194,9 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
     const std::string workShown = Shown(workDir);
 
     // Refusals come before anything is written.
+    std::error_code error;
+    if (workDir.empty() || !fs::is_directory(workDir, error))
+        return Tell(Fill(texts::WorkDirGone, {workShown}), Icon::Exclamation);
     if (!IsRealFolder(folder))
         return Tell(Fill(texts::FolderGone, {shown}), Icon::Exclamation);
     const fs::path realFolder = Resolved(folder);
@@ -168,27 +210,36 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
     const fs::path to = workDir / FromUtf8(LockName);
     const std::string lockShown = Shown(to);
 
-    std::string sealedFolder;
-    std::string sealedPlace;
+    Sealed ours;
     try {
-        sealedFolder = Seal(shown);
-        sealedPlace = Seal(workShown);
-    } catch (const std::exception& error) {
-        return Tell(Fill(texts::NotSealed, {shown, error.what()}), Icon::Critical);
+        ours.record = Seal(shown);
+        ours.place = Seal(workShown);
+        if (const std::optional<std::uint32_t> mode = fileSystem_.Mode(folder))
+            ours.mode = Seal(OctalText(*mode));
+    } catch (const std::exception& failure) {
+        return Tell(Fill(texts::NotSealed, {shown, failure.what()}), Icon::Critical);
     }
 
     // The record reaches the disk before the folder moves, so a lock that is cut short can always
-    // be found and undone. The place goes first: a record is never without it.
-    if (!settings_.Write(keys::LockLocation, sealedPlace) ||
-        !settings_.Write(keys::LockedFolder, sealedFolder)) {
-        ClearRecord();
+    // be found and undone. Its companions go first: a record is never without them.
+    const bool companions =
+        settings_.Write(keys::LockLocation, ours.place) &&
+        (ours.mode.empty() ? settings_.Remove(keys::LockMode) : settings_.Write(keys::LockMode, ours.mode));
+    // Decided on the record as it is now: another copy may have locked a folder meanwhile.
+    const std::optional<std::string> now = settings_.Read(keys::LockedFolder);
+    if (now && !now->empty()) {
+        TakeBack(ours);
+        return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
+    }
+    if (!companions || !now || !settings_.Write(keys::LockedFolder, ours.record)) {
+        TakeBack(ours);
         return Tell(Fill(texts::RecordNotSaved, {shown}), Icon::Critical);
     }
 
     const MoveResult moved = fileSystem_.Move(folder, to);
     if (!moved.ok()) {
         const std::string reason = LockMoveReason(moved, workShown);
-        if (ClearRecord())
+        if (TakeBack(ours))
             return Tell(Fill(texts::LockMoveFailed, {shown, reason}), Icon::Critical);
         return Tell(Fill(texts::LockMoveFailedRecordStuck, {shown, reason}), Icon::Critical);
     }
@@ -202,7 +253,7 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
             return Tell(Fill(texts::HideAndMoveBackFailed, {shown, lockShown, hideWhy, Detail(back)}),
                         Icon::Critical, true);
         }
-        if (ClearRecord())
+        if (TakeBack(ours))
             return Tell(Fill(texts::HideFailed, {shown, hideWhy}), Icon::Critical, true);
         return Tell(Fill(texts::HideFailedRecordStuck, {shown, hideWhy}), Icon::Critical, true);
     }
@@ -220,6 +271,8 @@ CommandResult FolderLock::Unlock(const Places& places)
     if (!folder)
         return Tell(std::string(texts::RecordDamaged), Icon::Critical);
     const std::string shown = Shown(*folder);
+    Sealed found{*record, {}, settings_.Read(keys::LockMode).value_or(std::string())};
+    const std::optional<std::uint32_t> mode = KeptMode(found.mode);
 
     // Records written before the place was kept fall back to the working directory.
     fs::path place = Clean(places.work);
@@ -231,6 +284,7 @@ CommandResult FolderLock::Unlock(const Places& places)
             return Tell(std::string(texts::RecordDamaged), Icon::Critical);
         place = *recordedPlace;
         placeKnown = true;
+        found.place = *placeRecord;
     }
 
     const fs::path from = place / FromUtf8(LockName);
@@ -242,11 +296,18 @@ CommandResult FolderLock::Unlock(const Places& places)
         const bool nothingLocked = moved.error == MoveError::NotFound &&
                                    fs::symlink_status(from, error).type() == fs::file_type::not_found;
         if (placeKnown && nothingLocked && fs::is_directory(*folder, error)) {
-            // A lock cut short between its record and its move, or an Unlock whose record could not be
-            // cleared: the folder is in its place, only the record is left to clear.
-            if (ClearRecord())
+            // A lock cut short between its record and its move, or an Unlock cut short before it gave
+            // the mode back or cleared the record: the folder is in its place, only that is left.
+            std::string ignored;
+            if (mode)
+                fileSystem_.Unhide(*folder, mode, &ignored);
+            if (TakeBack(found))
                 return Tell(Fill(texts::NotLockedCleared, {shown, lockShown}), Icon::Information);
             return Tell(Fill(texts::NotLockedRecordStuck, {shown, lockShown}), Icon::Critical);
+        }
+        const fs::path parent = folder->parent_path();
+        if (moved.error == MoveError::NotFound && IsRealFolder(from) && !fs::exists(parent, error)) {
+            return Tell(Fill(texts::ParentGone, {shown, Shown(parent), lockShown}), Icon::Exclamation);
         }
         return Tell(Fill(texts::UnlockMoveFailed,
                          {lockShown, shown, UnlockMoveReason(moved, lockShown, shown, placeKnown)}),
@@ -256,8 +317,8 @@ CommandResult FolderLock::Unlock(const Places& places)
     // The folder is back: from here on the record goes, whatever else fails, so that Bolthold never
     // stays locked with nothing locked.
     std::string why;
-    const bool normal = fileSystem_.SetNormal(*folder, &why);
-    const bool cleared = ClearRecord();
+    const bool normal = fileSystem_.Unhide(*folder, mode, &why);
+    const bool cleared = TakeBack(found);
     if (!cleared) {
         const std::string attributes =
             normal ? std::string() : Fill(texts::AttributesAlsoFailed, {Reason(why)});

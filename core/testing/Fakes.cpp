@@ -98,6 +98,16 @@ fs::path FakeDrives::DriveOf(const fs::path& p) const
     return best;
 }
 
+std::vector<fs::path> FakeDrives::MountPoints() const
+{
+    std::vector<fs::path> points;
+    for (const Entry& entry : entries)
+        points.push_back(Clean(entry.root));
+    for (const fs::path& root : blind)
+        points.push_back(Clean(root));
+    return points;
+}
+
 platform::MoveResult FlakyFileSystem::Move(const fs::path& from, const fs::path& to)
 {
     ++moveCalls;
@@ -130,6 +140,16 @@ bool FlakyFileSystem::SetNormal(const fs::path& p, std::string* why)
         return false;
     }
     return os_.SetNormal(p, why);
+}
+
+bool FlakyFileSystem::Unhide(const fs::path& p, std::optional<std::uint32_t> mode, std::string* why)
+{
+    if (failNormal) {
+        if (why)
+            *why = "made to fail by the test";
+        return false;
+    }
+    return os_.Unhide(p, mode, why);
 }
 
 } // namespace bolthold::core::testing

@@ -116,6 +116,8 @@ public:
     platform::DriveType TypeOf(const std::filesystem::path& driveRoot) const override;
     std::filesystem::path DriveOf(const std::filesystem::path& p) const override;
     std::filesystem::path SystemDrive() const override { return system; }
+    // The drives' roots and the blind ones: each is where a volume is mounted.
+    std::vector<std::filesystem::path> MountPoints() const override;
 };
 
 // The real moves and attribute changes, unless a step is told to fail.
@@ -125,6 +127,7 @@ public:
     platform::MoveResult Move(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool SetHidden(const std::filesystem::path& p, std::string* why) override;
     bool SetNormal(const std::filesystem::path& p, std::string* why) override;
+    bool Unhide(const std::filesystem::path& p, std::optional<std::uint32_t> mode, std::string* why) override;
 
     // One entry per coming Move: an error to report in place of moving, or nullopt to move.
     std::deque<std::optional<platform::MoveError>> moves;

@@ -11,7 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHash>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
 
@@ -31,9 +32,20 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
+// The core's rule on cleaned Qt paths, without converting: the folder filter asks it for every row.
 bool IsSameOrInside(const QString& inner, const QString& outer)
 {
-    return core::IsSameOrInside(ToPath(inner), ToPath(outer));
+#ifdef _WIN32
+    constexpr Qt::CaseSensitivity Case = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity Case = Qt::CaseSensitive;
+#endif
+    if (inner.isEmpty() || outer.isEmpty())
+        return false;
+    if (!inner.startsWith(outer, Case))
+        return false;
+    return inner.size() == outer.size() || outer.endsWith(QLatin1Char('/')) ||
+           inner.at(outer.size()) == QLatin1Char('/');
 }
 
 void UseArial(QWidget* widget, qreal points)
@@ -52,22 +64,32 @@ QString ParentOf(const QString& path)
 
 } // namespace
 
-// Keeps the folder list on one drive: what lies under the mount point of another drive belongs to
-// that drive, which has to pass the drive check on its own.
+// Keeps the folder list on one drive: a folder that another volume is mounted on belongs to that
+// drive, which has to pass the drive check on its own. The mount points are read once per drive, so
+// a folder of thousands of subfolders costs a set lookup per row.
 class DriveFolderFilter final : public QSortFilterProxyModel
 {
 public:
     DriveFolderFilter(const core::Drives& drives, QObject* parent)
         : QSortFilterProxyModel(parent), drives_(drives)
     {
-        setSortCaseSensitivity(Qt::CaseInsensitive);
-        setDynamicSortFilter(true);
+        // The file system model sorts (case-insensitively, numbers by value) as it reads; a second
+        // sort here would cost more than reading a large folder.
+        setDynamicSortFilter(false);
     }
 
     void SetDriveRoot(const QString& root)
     {
         root_ = root;
-        sameDrive_.clear();
+        mounts_.clear();
+        try {
+            for (const auto& point : drives_.MountPoints()) {
+                const QString mount = Clean(FromPath(point));
+                if (mount != root_ && IsSameOrInside(mount, root_))
+                    mounts_.insert(mount);
+            }
+        } catch (const std::exception&) {
+        }
         invalidateFilter();
     }
 
@@ -78,24 +100,13 @@ protected:
         const QString path = model->filePath(model->index(row, 0, parent));
         if (IsSameOrInside(root_, path))
             return true; // the drive's root and the folders above it
-        if (!IsSameOrInside(path, root_))
-            return false;
-        const auto known = sameDrive_.constFind(path);
-        if (known != sameDrive_.cend())
-            return *known;
-        bool same = false;
-        try {
-            same = Clean(FromPath(drives_.DriveOf(ToPath(path)))) == root_;
-        } catch (const std::exception&) {
-        }
-        sameDrive_.insert(path, same);
-        return same;
+        return IsSameOrInside(path, root_) && !mounts_.contains(path);
     }
 
 private:
     const core::Drives& drives_;
     QString root_;
-    mutable QHash<QString, bool> sameDrive_;
+    QSet<QString> mounts_;
 };
 
 Locker::Locker(platform::Services services, QWidget* parent)
@@ -122,7 +133,6 @@ Locker::Locker(platform::Services services, QWidget* parent)
     model_ = NewModel();
     filter_ = new DriveFolderFilter(services_.drives, this);
     filter_->setSourceModel(model_);
-    filter_->sort(0, Qt::AscendingOrder);
     ui->Dir1->setModel(filter_);
     for (int column = 1; column < model_->columnCount(); ++column)
         ui->Dir1->hideColumn(column);
@@ -146,6 +156,9 @@ Locker::Locker(platform::Services services, QWidget* parent)
             SelectInView(workDir);
             if (ui->Dir1->currentIndex().isValid())
                 dirPath_ = workDir;
+            // Its neighbours are read in the background, however many: it is brought into view
+            // once they are all in, unless the user has moved the list by then.
+            revealPending_ = dirPath_;
         }
         refreshing_ = false;
     }
@@ -155,6 +168,16 @@ Locker::Locker(platform::Services services, QWidget* parent)
 
     connect(ui->Drive1, &QComboBox::currentIndexChanged, this, &Locker::Drive1Changed);
     connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &Locker::Dir1Changed);
+    // A click or Enter on the highlighted folder chooses it too: it may be highlighted without being
+    // chosen (the start folder), and the user cannot tell the difference.
+    connect(ui->Dir1, &QTreeView::clicked, this, &Locker::Dir1Chosen);
+    connect(ui->Dir1, &QTreeView::activated, this, &Locker::Dir1Chosen);
+    // The user's own scrolling or clicking wins over bringing the start folder into view.
+    connect(ui->Dir1, &QTreeView::pressed, this, [this] { revealPending_.clear(); });
+    connect(ui->Dir1->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { revealPending_.clear(); });
+    // A folder that comes back (Unlock) is shown as chosen again, without moving the list.
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, &Locker::FolderRowsInserted);
     connect(ui->Image2, &BannerLabel::clicked, this, &Locker::Image2Clicked);
     connect(ui->Protect, &QPushButton::clicked, this, &Locker::ProtectClicked);
     connect(ui->Unprotect, &QPushButton::clicked, this, &Locker::UnprotectClicked);
@@ -168,11 +191,21 @@ QFileSystemModel* Locker::NewModel()
     auto* model = new QFileSystemModel(this);
     model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     model->setReadOnly(true);
-    // The folders are read in the background: once the chosen folder's neighbours are in, bring it
-    // into view.
+    model->sort(0, Qt::AscendingOrder);
+    // Once, when the start folder's neighbours are all read; never again when that folder changes
+    // later (a file saved in it), which would fight the user's scrolling.
     connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (Clean(path) == ParentOf(dirPath_) && ui->Dir1->currentIndex().isValid())
-            ui->Dir1->scrollTo(ui->Dir1->currentIndex());
+        if (revealPending_.isEmpty() || Clean(path) != ParentOf(revealPending_))
+            return;
+        const QModelIndex index = filter_->mapFromSource(model_->index(revealPending_));
+        revealPending_.clear();
+        if (!index.isValid())
+            return;
+        if (!ui->Dir1->currentIndex().isValid()) {
+            const QSignalBlocker blocker(ui->Dir1->selectionModel());
+            ui->Dir1->setCurrentIndex(index);
+        }
+        ui->Dir1->scrollTo(index);
     });
     return model;
 }
@@ -252,7 +285,8 @@ void Locker::SetPath(const QString& path)
         return; // the same path raises no change
     dirPath_ = path;
     SelectInView(path);
-    // Step 1 of the change handler; its step 2 keeps the folder just chosen (it is on the drive).
+    // The change handler shows the base name; going back to the drive keeps this folder, which is
+    // on it.
     ui->Text1->setText(ChosenName());
 }
 
@@ -273,23 +307,34 @@ bool Locker::SetFolderListPath(const QString& path)
     return dirPath_ == clean;
 }
 
-void Locker::RefreshFolderList()
+void Locker::ForgetFolderRow()
 {
-    // A fresh model reads the folders from disk now; the old one would learn of the move only
-    // later, and would then pick a neighbouring folder in place of the one that went.
+    // The model learns of the move from the file system a moment later and drops the row; were it
+    // still current then, the list would choose a neighbour in its place. Open branches and the
+    // scroll position stay as the user left them.
     refreshing_ = true;
-    QFileSystemModel* old = model_;
-    model_ = NewModel();
-    filter_->SetDriveRoot(driveRoot_);
-    filter_->setSourceModel(model_);
-    old->deleteLater();
-    if (!driveRoot_.isEmpty()) {
-        model_->setRootPath(driveRoot_);
-        ui->Dir1->setRootIndex(filter_->mapFromSource(model_->index(driveRoot_)));
-        if (QFileInfo(dirPath_).isDir())
-            SelectInView(dirPath_);
-    }
+    ui->Dir1->setCurrentIndex(QModelIndex());
     refreshing_ = false;
+}
+
+void Locker::FolderRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (ui->Dir1->currentIndex().isValid() || dirPath_ == driveRoot_ || ParentOf(dirPath_) != PathOf(parent))
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = filter_->index(row, 0, parent);
+        if (PathOf(index) == dirPath_) {
+            refreshing_ = true;
+            ui->Dir1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            refreshing_ = false;
+            return;
+        }
+    }
+}
+
+QString Locker::PathOf(const QModelIndex& index) const
+{
+    return index.isValid() ? Clean(model_->filePath(filter_->mapToSource(index))) : driveRoot_;
 }
 
 void Locker::Drive1Changed(int index)
@@ -318,10 +363,22 @@ void Locker::Dir1Changed(const QModelIndex& current)
 {
     if (refreshing_)
         return;
-    const QString path =
-        current.isValid() ? Clean(model_->filePath(filter_->mapToSource(current))) : driveRoot_;
+    revealPending_.clear();
+    const QString path = PathOf(current);
     if (path == dirPath_)
         return;
+    Choose(path);
+}
+
+void Locker::Dir1Chosen(const QModelIndex& index)
+{
+    if (refreshing_ || !index.isValid() || index != ui->Dir1->currentIndex())
+        return;
+    Choose(PathOf(index));
+}
+
+void Locker::Choose(const QString& path)
+{
     dirPath_ = path;
     // The text box shows the chosen folder's base name.
     ui->Text1->setText(ChosenName());
@@ -342,7 +399,7 @@ void Locker::Image2Clicked()
 void Locker::Finish(const core::CommandResult& result)
 {
     if (result.foldersMoved)
-        RefreshFolderList();
+        ForgetFolderRow();
     services_.messages.Tell(result.notice);
 }
 

@@ -39,6 +39,10 @@ public:
 private:
     void Drive1Changed(int index);
     void Dir1Changed(const QModelIndex& current);
+    // A click or Enter on a folder of the list.
+    void Dir1Chosen(const QModelIndex& index);
+    // The change handler: path becomes the chosen folder.
+    void Choose(const QString& path);
     void Image2Clicked();
     void ProtectClicked();
     void UnprotectClicked();
@@ -55,8 +59,10 @@ private:
     void SetPath(const QString& path);
     void SelectInView(const QString& path);
     QString ChosenName() const;
-    // Reads the folder list afresh (after a folder moved) and shows path as chosen again.
-    void RefreshFolderList();
+    // Lets go of the chosen folder's row before the folder moves; the chosen path stays.
+    void ForgetFolderRow();
+    void FolderRowsInserted(const QModelIndex& parent, int first, int last);
+    QString PathOf(const QModelIndex& index) const;
 
     std::unique_ptr<::Ui::Locker> ui;
     platform::Services services_;
@@ -66,6 +72,8 @@ private:
     QString driveRoot_;
     QString dirPath_;
     bool refreshing_ = false;
+    // The folder to bring into view once its neighbours are read; empty once done or the user acted.
+    QString revealPending_;
 };
 
 } // namespace bolthold::ui

@@ -114,6 +114,11 @@ DriveType GetDriveType(const fs::path& driveRoot)
     }
 }
 
+std::vector<fs::path> MountPoints()
+{
+    return {};
+}
+
 fs::path SystemDrive()
 {
     wchar_t drive[MAX_PATH] = {};

@@ -208,6 +208,32 @@ bool SetNormal(const fs::path& p, std::string* why)
 #endif
 }
 
+std::optional<std::uint32_t> AccessMode(const fs::path& p)
+{
+#ifdef _WIN32
+    (void)p;
+    return std::nullopt;
+#else
+    struct stat info
+    {
+    };
+    if (::lstat(p.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(info.st_mode & 07777);
+#endif
+}
+
+bool RestoreMode(const fs::path& p, std::uint32_t mode, std::string* why)
+{
+#ifdef _WIN32
+    (void)mode;
+    return ChangeAttributes(p, FILE_ATTRIBUTE_NORMAL, why);
+#else
+    // The owner always gets the folder back usable: the counterpart of clearing read-only.
+    return ChangeMode(p, static_cast<mode_t>((mode & 07077) | 0700), why);
+#endif
+}
+
 MoveResult OsFileSystem::Move(const fs::path& from, const fs::path& to)
 {
     return MoveNoReplace(from, to);

@@ -238,8 +238,10 @@ std::vector<MountEntry> ParseMountInfo(std::istream& in)
         std::vector<std::string> f;
         for (std::string field; fields >> field;)
             f.push_back(field);
-        const auto dash = std::find(f.begin() + std::min<std::size_t>(f.size(), 6), f.end(), "-");
-        if (f.size() < 6 || dash == f.end() || f.end() - dash < 3)
+        if (f.size() < 6)
+            continue;
+        const auto dash = std::find(f.begin() + 6, f.end(), "-");
+        if (dash == f.end() || f.end() - dash < 3)
             continue;
         MountEntry entry;
         entry.majorMinor = f[2];
@@ -394,6 +396,19 @@ DriveType GetDriveType(const fs::path& driveRoot, const SystemPaths& paths)
     return Guarded(DriveType::Unknown, [&] { return GetDriveTypeOrThrow(driveRoot, paths); });
 }
 
+std::vector<fs::path> MountPoints(const SystemPaths& paths)
+{
+    return Guarded(std::vector<fs::path>(), [&] {
+        std::vector<fs::path> points;
+        const auto table = ReadTable(paths.mountInfo);
+        if (table) {
+            for (const MountEntry& entry : Visible(*table))
+                points.push_back(entry.mountPoint);
+        }
+        return points;
+    });
+}
+
 } // namespace mounts
 
 std::vector<Drive> ListDrives()
@@ -414,6 +429,11 @@ DriveType GetDriveType(const fs::path& driveRoot)
 fs::path SystemDrive()
 {
     return "/";
+}
+
+std::vector<fs::path> MountPoints()
+{
+    return mounts::MountPoints(mounts::SystemPaths{});
 }
 
 } // namespace bolthold::platform

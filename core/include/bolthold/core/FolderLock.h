@@ -43,9 +43,19 @@ public:
     CommandResult Show() const;
 
 private:
+    // The sealed values one command wrote or found: a rollback takes back only these.
+    struct Sealed
+    {
+        std::string record;
+        std::string place;
+        std::string mode;
+    };
+
     // The path a sealed record names; std::nullopt when it is damaged.
     static std::optional<std::filesystem::path> Recorded(std::string_view sealed);
-    bool ClearRecord();
+    // Clears the record and its companions, each only while it still holds what `ours` says: what
+    // another copy of the program wrote meanwhile stays. False when the record could not be cleared.
+    bool TakeBack(const Sealed& ours);
 
     SettingsStore& settings_;
     FileSystem& fileSystem_;

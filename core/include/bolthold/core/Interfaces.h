@@ -82,6 +82,8 @@ public:
     // The root of the drive holding p; empty when it cannot be told.
     virtual std::filesystem::path DriveOf(const std::filesystem::path& p) const = 0;
     virtual std::filesystem::path SystemDrive() const = 0;
+    // Every folder another volume is mounted on: a folder list of one drive leaves them out.
+    virtual std::vector<std::filesystem::path> MountPoints() const { return {}; }
 };
 
 // The machine's own drives.
@@ -98,6 +100,7 @@ public:
         return platform::DriveOf(p);
     }
     std::filesystem::path SystemDrive() const override { return platform::SystemDrive(); }
+    std::vector<std::filesystem::path> MountPoints() const override { return platform::MountPoints(); }
 };
 
 // The file system the folder lock moves folders in: the no-replace move and the attributes.

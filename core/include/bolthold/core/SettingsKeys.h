@@ -14,6 +14,10 @@ inline constexpr std::string_view LockedFolder = "registry key";
 // directory.
 inline constexpr std::string_view LockLocation = "lock location";
 
-inline constexpr std::array All{Password, LockedFolder, LockLocation};
+// The sealed mode bits the locked folder had (octal), where they are its access rights (Linux), so
+// that Unlock gives back exactly who could open it. Missing: Unlock uses the default rule.
+inline constexpr std::string_view LockMode = "lock mode";
+
+inline constexpr std::array All{Password, LockedFolder, LockLocation, LockMode};
 
 } // namespace bolthold::core::keys

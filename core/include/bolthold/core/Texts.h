@@ -80,6 +80,13 @@ inline constexpr std::string_view SettingsUnreadable =
 inline constexpr std::string_view RecordDamaged =
     "Bolthold cannot read its record of the locked folder: the record is damaged. Nothing was changed.";
 inline constexpr std::string_view FolderGone = "%1 no longer exists. Please choose another folder.";
+inline constexpr std::string_view WorkDirGone =
+    "The folder Bolthold was started from, %1, no longer exists, so Bolthold has nowhere to keep the locked "
+    "folder. Start Bolthold again from a folder that exists. Nothing was changed.";
+inline constexpr std::string_view ParentGone =
+    "%1 cannot be put back: the folder it came from, %2, no longer exists.\n\nIt is still safely locked at "
+    "%3. Create %2 again and press Unlock, or move the locked folder back by hand as the instructions "
+    "say.";
 inline constexpr std::string_view FolderHoldsWorkDir =
     "%1 holds %2, the folder Bolthold keeps the locked folder in, so it cannot be locked. Please choose "
     "another folder, or start Bolthold from a folder outside it.";

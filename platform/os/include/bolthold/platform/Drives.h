@@ -33,6 +33,10 @@ std::filesystem::path DriveOf(const std::filesystem::path& p);
 // mount point (or does not exist).
 DriveType GetDriveType(const std::filesystem::path& driveRoot);
 
+// Every folder another volume is mounted on, pseudo file systems included (Linux); empty on
+// Windows, where a folder holding a volume is a reparse point that folder lists leave out.
+std::vector<std::filesystem::path> MountPoints();
+
 // "/" on Linux, the Windows system drive root ("C:\").
 std::filesystem::path SystemDrive();
 

@@ -45,6 +45,7 @@ DriveType Classify(const MountEntry& entry, const SystemPaths& paths);
 std::vector<Drive> ListDrives(const SystemPaths& paths);
 std::filesystem::path DriveOf(const std::filesystem::path& p, const SystemPaths& paths);
 DriveType GetDriveType(const std::filesystem::path& driveRoot, const SystemPaths& paths);
+std::vector<std::filesystem::path> MountPoints(const SystemPaths& paths);
 
 } // namespace bolthold::platform::mounts
 
