@@ -46,6 +46,9 @@ expected=(
     "usr/share/metainfo/$id.metainfo.xml"
     "usr/share/icons/hicolor/scalable/apps/$id.svg"
     usr/share/doc/bolthold/copyright
+    usr/share/doc/bolthold/changelog.gz
+    usr/share/man/man1/bolthold.1.gz
+    usr/share/lintian/overrides/bolthold
 )
 for size in "${sizes[@]}"; do
     expected+=("usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
