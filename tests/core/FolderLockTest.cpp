@@ -1,0 +1,985 @@
+// Lock, Unlock and Show Locked Folder on real folders in a world of the test's own: the record and
+// the folder must always agree, whatever step fails, and the user is always told what happened.
+#include "CoreWorld.h"
+
+#include <bolthold/core/FolderLock.h>
+#include <bolthold/core/FolderNames.h>
+#include <bolthold/core/SettingsKeys.h>
+#include <bolthold/core/Texts.h>
+
+#include <gtest/gtest.h>
+
+#include "NamedRows.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace keys = bolthold::core::keys;
+namespace texts = bolthold::core::texts;
+
+using bolthold::core::BaseName;
+using bolthold::core::CommandResult;
+using bolthold::core::FolderLock;
+using bolthold::core::FromUtf8;
+using bolthold::core::Icon;
+using bolthold::core::LockName;
+using bolthold::core::Notice;
+using bolthold::core::Shown;
+using bolthold::core::testing::CoreWorld;
+using bolthold::core::testing::Exists;
+using bolthold::core::testing::FillFolder;
+using bolthold::core::testing::Injected;
+using bolthold::core::testing::Said;
+using bolthold::core::testing::Sealed;
+using bolthold::core::testing::SealedWithAnotherKey;
+using bolthold::core::testing::Snapshot;
+using bolthold::core::testing::Tree;
+using bolthold::platform::MoveError;
+using texts::Fill;
+
+// The paths a message names, as the user sees them.
+struct Names
+{
+    std::string folder; // the chosen folder
+    std::string work;   // the working directory
+    std::string lock;   // the lock place in it
+};
+
+class FolderLockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = world.data / "Photos.old";
+        FillFolder(folder);
+        fs::create_directories(world.data / "Other");
+        contents = Snapshot(folder);
+        ASSERT_EQ(contents.size(), 7u);
+    }
+
+    Names names() const { return {Shown(folder), Shown(world.work), Shown(world.lockPlace())}; }
+
+    static std::optional<Notice> LockedNotice(const fs::path& path)
+    {
+        return Said(Fill(texts::Locked, {Shown(path)}), Icon::Information);
+    }
+    static std::optional<Notice> UnlockedNotice(const fs::path& path)
+    {
+        return Said(Fill(texts::Unlocked, {Shown(path)}), Icon::Information);
+    }
+
+    // Locked: the folder is at the lock place with all it held, and the record names it.
+    void ExpectLocked(const fs::path& path, const Tree& expected) const
+    {
+        EXPECT_EQ(world.RecordedFolder(), Shown(path));
+        EXPECT_FALSE(Exists(path));
+        EXPECT_EQ(Snapshot(world.lockPlace()), expected);
+    }
+
+    // Not locked: the folder is in its place with all it held, and nothing is recorded.
+    void ExpectNotLocked(const fs::path& path, const Tree& expected) const
+    {
+        EXPECT_EQ(world.store.Value(keys::LockedFolder), "");
+        EXPECT_FALSE(world.store.Has(keys::LockLocation));
+        EXPECT_FALSE(world.store.Has(keys::LockMode));
+        EXPECT_EQ(Snapshot(path), expected);
+    }
+
+    CoreWorld world;
+    fs::path folder; // data/Photos.old, full of files
+    Tree contents;
+};
+
+// Whether this process may move a folder it cannot write to. Linux wants write permission on a
+// folder that changes parent (its ".." entry changes), unless the process is privileged; Windows
+// keeps the read-only mark of folders for the shell's own use.
+bool CanMoveReadOnlyFolders(const fs::path& scratch)
+{
+    const fs::path probe = scratch / "read-only probe";
+    const fs::path into = scratch / "probe target";
+    fs::create_directories(probe);
+    fs::create_directories(into);
+    fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
+    std::error_code error;
+    fs::rename(probe, into / "moved", error);
+    return !error;
+}
+
+// ---- The whole road ----------------------------------------------------------------------------
+
+struct RoundTripCase
+{
+    const char* name;
+    const fs::path CoreWorld::*under;
+    const char* folderName; // UTF-8
+    bool readOnly;
+    const char* chosenText; // what the chosen-folder box shows
+};
+
+class LockRoundTrip : public FolderLockTest, public ::testing::WithParamInterface<RoundTripCase>
+{
+};
+
+TEST_P(LockRoundTrip, ShowLockShowUnlockShowKeepsEveryByte)
+{
+    const RoundTripCase& row = GetParam();
+    const fs::path path = world.*row.under / FromUtf8(row.folderName);
+    if (path != folder)
+        FillFolder(path);
+    const Tree before = Snapshot(path);
+    if (row.readOnly) {
+        if (!CanMoveReadOnlyFolders(world.root))
+            GTEST_SKIP() << "this process may not move a folder it cannot write to (Linux, not privileged)";
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
+    }
+    EXPECT_EQ(BaseName(path), row.chosenText);
+    const std::string shownPath = Shown(path);
+
+    const CommandResult showBefore = world.lock.Show();
+    EXPECT_EQ(showBefore.notice, Said(std::string(texts::NoneLocked), Icon::Information));
+    EXPECT_FALSE(showBefore.foldersMoved);
+
+    const CommandResult locked = world.lock.Lock(path, row.chosenText, world.places());
+    EXPECT_EQ(locked.notice, LockedNotice(path));
+    EXPECT_TRUE(locked.foldersMoved);
+    ExpectLocked(path, before);
+    EXPECT_EQ(world.RecordedPlace(), Shown(world.work));
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(world.lockPlace()).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
+
+    const CommandResult showLocked = world.lock.Show();
+    EXPECT_EQ(showLocked.notice, Said(shownPath, Icon::None));
+    EXPECT_FALSE(showLocked.foldersMoved);
+
+    const CommandResult unlocked = world.lock.Unlock(world.places());
+    EXPECT_EQ(unlocked.notice, UnlockedNotice(path));
+    EXPECT_TRUE(unlocked.foldersMoved);
+    ExpectNotLocked(path, before);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+#endif
+
+    EXPECT_EQ(world.lock.Show().notice, Said(std::string(texts::NoneLocked), Icon::Information));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LockRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"FolderWithAnExtension", &CoreWorld::data, "Photos.old", false, "Photos"},
+        RoundTripCase{"ReadOnlyFolder", &CoreWorld::data, "Photos.old", true, "Photos"},
+        RoundTripCase{"UnicodeName", &CoreWorld::data, "Fotos – Ürlaub 写真", false, "Fotos – Ürlaub 写真"},
+        RoundTripCase{"NameWithSpacesAndDots", &CoreWorld::data, "my tax. 2024.final", false, "my tax. 2024"},
+        RoundTripCase{"FolderInTheHomeFolder", &CoreWorld::home, "Documents", false, "Documents"}),
+    RowName<RoundTripCase>);
+
+// ---- Refused at once -------------------------------------------------------------------------
+
+TEST_F(FolderLockTest, LockTwiceRefusesTheSecond)
+{
+    ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    const int writes = world.store.writeCount;
+    const int moves = world.fileSystem.moveCalls;
+    const fs::path other = world.data / "Other";
+
+    const CommandResult second = world.Lock(other);
+    EXPECT_EQ(second.notice, Said(std::string(texts::AlreadyLocked), Icon::Exclamation));
+    EXPECT_FALSE(second.foldersMoved);
+    EXPECT_EQ(world.store.writeCount, writes);
+    EXPECT_EQ(world.fileSystem.moveCalls, moves);
+    EXPECT_TRUE(fs::is_directory(other));
+    ExpectLocked(folder, contents);
+}
+
+TEST_F(FolderLockTest, UnlockWithNothingLockedSaysNothing)
+{
+    const CommandResult result = world.lock.Unlock(world.places());
+    EXPECT_EQ(result.notice, std::nullopt);
+    EXPECT_FALSE(result.foldersMoved);
+    EXPECT_EQ(world.store.writeCount, 0);
+    EXPECT_EQ(world.store.removeCount, 0);
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+    EXPECT_EQ(Snapshot(folder), contents);
+}
+
+// The folder list starts at the working directory; only the chosen-folder text tells whether a
+// folder was chosen.
+struct NoChoiceCase
+{
+    const char* name;
+    const char* chosenText;
+    std::string (*says)(const Names&);
+};
+
+class LockWithoutAChoice : public FolderLockTest, public ::testing::WithParamInterface<NoChoiceCase>
+{
+};
+
+TEST_P(LockWithoutAChoice, IsRefusedBeforeAnythingIsWritten)
+{
+    const NoChoiceCase& row = GetParam();
+    const CommandResult result = world.lock.Lock(world.work, row.chosenText, world.places());
+    EXPECT_EQ(result.notice, Said(row.says(names()), Icon::Exclamation));
+    EXPECT_FALSE(result.foldersMoved);
+    EXPECT_EQ(world.store.writeCount, 0);
+    EXPECT_TRUE(world.store.values.empty());
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, LockWithoutAChoice,
+    ::testing::Values(NoChoiceCase{"NothingChosen", "",
+                                   [](const Names&) { return std::string(texts::ChooseFolder); }},
+                      NoChoiceCase{"TypedNameOnly", "Photos",
+                                   [](const Names& n) {
+                                       return Fill(texts::FolderHoldsWorkDir, {n.work, n.work});
+                                   }}),
+    RowName<NoChoiceCase>);
+
+struct RefusalCase
+{
+    const char* name;
+    fs::path (*chosen)(const CoreWorld&);
+    fs::path (*workingDirectory)(const CoreWorld&);
+    void (*prepare)(const CoreWorld&); // may be null
+    std::string (*says)(const std::string& chosen, const std::string& work);
+};
+
+class LockRefusal : public FolderLockTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(LockRefusal, ComesBeforeAnythingIsWritten)
+{
+    const RefusalCase& row = GetParam();
+    const fs::path chosen = row.chosen(world);
+    const fs::path workingDirectory = row.workingDirectory(world);
+    if (row.prepare != nullptr)
+        row.prepare(world);
+    const Tree drive = Snapshot(world.drive);
+
+    const CommandResult result =
+        world.lock.Lock(chosen, BaseName(chosen), world.placesFrom(workingDirectory));
+    EXPECT_EQ(result.notice, Said(row.says(Shown(chosen), Shown(workingDirectory)), Icon::Exclamation));
+    EXPECT_FALSE(result.foldersMoved);
+    EXPECT_EQ(world.store.writeCount, 0);
+    EXPECT_EQ(world.store.removeCount, 0);
+    EXPECT_TRUE(world.store.values.empty());
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+    EXPECT_EQ(Snapshot(world.drive), drive);
+}
+
+fs::path Work(const CoreWorld& w)
+{
+    return w.work;
+}
+
+std::string HoldsWorkDir(const std::string& chosen, const std::string& work)
+{
+    return Fill(texts::FolderHoldsWorkDir, {chosen, work});
+}
+
+std::vector<RefusalCase> RefusalRows()
+{
+    std::vector<RefusalCase> rows{
+        {"FolderHoldsTheWorkingDirectory", Work, Work, nullptr, HoldsWorkDir},
+        {"FolderHoldsItFurtherDown", [](const CoreWorld& w) { return w.data; },
+         [](const CoreWorld& w) { return w.data / "Photos.old" / "inner"; }, nullptr, HoldsWorkDir},
+        {"TheHomeFolderItself", [](const CoreWorld& w) { return w.home; }, Work, nullptr,
+         [](const std::string& chosen, const std::string&) { return Fill(texts::FolderIsHome, {chosen}); }},
+        {"FolderNoLongerExists", [](const CoreWorld& w) { return w.data / "Photos.old"; }, Work,
+         [](const CoreWorld& w) { fs::rename(w.data / "Photos.old", w.root / "moved away"); },
+         [](const std::string& chosen, const std::string&) { return Fill(texts::FolderGone, {chosen}); }},
+    };
+#ifndef _WIN32
+    // A link is not the folder it points to: it is never moved in the folder's place.
+    rows.push_back(
+        {"LinkToAFolder", [](const CoreWorld& w) { return w.data / "Link"; }, Work,
+         [](const CoreWorld& w) { fs::create_directory_symlink(w.data / "Other", w.data / "Link"); },
+         [](const std::string& chosen, const std::string&) { return Fill(texts::FolderGone, {chosen}); }});
+#endif
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, LockRefusal, ::testing::ValuesIn(RefusalRows()), RowName<RefusalCase>);
+
+// ---- Lock failing at each step -----------------------------------------------------------------
+
+enum class LockStep { PlaceWrite, RecordWrite, Move, SomethingAtTheLockPlace, Hide };
+
+struct LockFailureCase
+{
+    const char* name;
+    LockStep step;
+    MoveError error; // for LockStep::Move
+    std::string (*says)(const Names&);
+};
+
+class LockFailure : public FolderLockTest, public ::testing::WithParamInterface<LockFailureCase>
+{
+};
+
+TEST_P(LockFailure, LeavesTheFolderInPlaceAndNoRecord)
+{
+    const LockFailureCase& row = GetParam();
+    switch (row.step) {
+    case LockStep::PlaceWrite:
+        world.store.fail[std::string(keys::LockLocation)].writes = 1;
+        break;
+    case LockStep::RecordWrite:
+        world.store.fail[std::string(keys::LockedFolder)].writes = 1;
+        break;
+    case LockStep::Move:
+        world.fileSystem.moves.push_back(row.error);
+        break;
+    case LockStep::SomethingAtTheLockPlace:
+        // An empty folder of the lock name: the move must not swallow it.
+        fs::create_directory(world.lockPlace());
+        break;
+    case LockStep::Hide:
+        world.fileSystem.failHidden = true;
+        break;
+    }
+
+    const CommandResult result = world.Lock(folder);
+    EXPECT_EQ(result.notice, Said(row.says(names()), Icon::Critical));
+    EXPECT_EQ(result.foldersMoved, row.step == LockStep::Hide);
+    ExpectNotLocked(folder, contents);
+    if (row.step == LockStep::SomethingAtTheLockPlace) {
+        EXPECT_TRUE(fs::is_directory(world.lockPlace()));
+        EXPECT_TRUE(Snapshot(world.lockPlace()).empty());
+        fs::remove(world.lockPlace());
+    } else {
+        EXPECT_FALSE(Exists(world.lockPlace()));
+    }
+
+    // And the next try goes through.
+    world.fileSystem.failHidden = false;
+    EXPECT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    ExpectLocked(folder, contents);
+}
+
+std::string NotSaved(const Names& n)
+{
+    return Fill(texts::RecordNotSaved, {n.folder});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LockFailure,
+    ::testing::Values(
+        LockFailureCase{"PlaceWrite", LockStep::PlaceWrite, MoveError::None, NotSaved},
+        LockFailureCase{"RecordWrite", LockStep::RecordWrite, MoveError::None, NotSaved},
+        LockFailureCase{"MoveFindsNothing", LockStep::Move, MoveError::NotFound,
+                        [](const Names& n) {
+                            return Fill(texts::LockMoveFailed, {n.folder, texts::LockNotFound});
+                        }},
+        LockFailureCase{"MoveFindsTheTargetTaken", LockStep::Move, MoveError::TargetExists,
+                        [](const Names& n) {
+                            return Fill(texts::LockMoveFailed,
+                                        {n.folder, Fill(texts::LockTargetExists, {LockName, n.work})});
+                        }},
+        LockFailureCase{
+            "MoveToAnotherDrive", LockStep::Move, MoveError::CrossDevice,
+            [](const Names& n) {
+                return Fill(texts::LockMoveFailed, {n.folder, Fill(texts::LockCrossDevice, {n.work})});
+            }},
+        LockFailureCase{
+            "MoveOfAFolderInUse", LockStep::Move, MoveError::InUse,
+            [](const Names& n) {
+                return Fill(texts::LockMoveFailed, {n.folder, Fill(texts::MoveInUse, {Injected})});
+            }},
+        LockFailureCase{
+            "MoveNotAllowed", LockStep::Move, MoveError::AccessDenied,
+            [](const Names& n) {
+                return Fill(texts::LockMoveFailed, {n.folder, Fill(texts::LockAccessDenied, {Injected})});
+            }},
+        LockFailureCase{
+            "MoveIntoItself", LockStep::Move, MoveError::IntoItself,
+            [](const Names& n) {
+                return Fill(texts::LockMoveFailed, {n.folder, Fill(texts::LockIntoItself, {n.work})});
+            }},
+        LockFailureCase{
+            "MoveFailsOtherwise", LockStep::Move, MoveError::Other,
+            [](const Names& n) {
+                return Fill(texts::LockMoveFailed, {n.folder, Fill(texts::MoveOther, {Injected})});
+            }},
+        LockFailureCase{"SomethingOfTheLockNameExists", LockStep::SomethingAtTheLockPlace, MoveError::None,
+                        [](const Names& n) {
+                            return Fill(texts::LockMoveFailed,
+                                        {n.folder, Fill(texts::LockTargetExists, {LockName, n.work})});
+                        }},
+        LockFailureCase{"Hide", LockStep::Hide, MoveError::None,
+                        [](const Names& n) {
+                            return Fill(texts::HideFailed, {n.folder, Injected});
+                        }}),
+    RowName<LockFailureCase>);
+
+// The lock fails and its record cannot be taken back either: the folder stays in place, the user is
+// told, and the next Unlock clears the record.
+struct StuckRecordCase
+{
+    const char* name;
+    bool hideFails; // else the move fails
+    std::string (*says)(const Names&);
+};
+
+class LockFailureWithAStuckRecord : public FolderLockTest,
+                                    public ::testing::WithParamInterface<StuckRecordCase>
+{
+};
+
+TEST_P(LockFailureWithAStuckRecord, IsClearedByTheNextUnlock)
+{
+    const StuckRecordCase& row = GetParam();
+    if (row.hideFails)
+        world.fileSystem.failHidden = true;
+    else
+        world.fileSystem.moves.push_back(MoveError::InUse);
+    auto& recordWrites = world.store.fail[std::string(keys::LockedFolder)];
+    recordWrites.skip = 1; // the record is written; taking it back fails
+    recordWrites.writes = 1;
+
+    const CommandResult result = world.Lock(folder);
+    EXPECT_EQ(result.notice, Said(row.says(names()), Icon::Critical));
+    EXPECT_EQ(result.foldersMoved, row.hideFails);
+    EXPECT_EQ(world.RecordedFolder(), Shown(folder));
+    EXPECT_EQ(world.RecordedPlace(), Shown(world.work));
+    EXPECT_EQ(Snapshot(folder), contents);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+
+    world.fileSystem.failHidden = false;
+    const CommandResult unlocked = world.lock.Unlock(world.places());
+    EXPECT_EQ(unlocked.notice,
+              Said(Fill(texts::NotLockedCleared, {names().folder, names().lock}), Icon::Information));
+    EXPECT_FALSE(unlocked.foldersMoved);
+    ExpectNotLocked(folder, contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LockFailureWithAStuckRecord,
+    ::testing::Values(
+        StuckRecordCase{
+            "MoveFails", false,
+            [](const Names& n) {
+                return Fill(texts::LockMoveFailedRecordStuck, {n.folder, Fill(texts::MoveInUse, {Injected})});
+            }},
+        StuckRecordCase{"HideFails", true,
+                        [](const Names& n) {
+                            return Fill(texts::HideFailedRecordStuck, {n.folder, Injected});
+                        }}),
+    RowName<StuckRecordCase>);
+
+TEST_F(FolderLockTest, HideFailsAndTheMoveBackFailsTooKeepsTheRecordForUnlock)
+{
+    world.fileSystem.failHidden = true;
+    world.fileSystem.moves = {std::nullopt, MoveError::InUse};
+
+    const CommandResult result = world.Lock(folder);
+    const Names n = names();
+    EXPECT_EQ(result.notice, Said(Fill(texts::HideAndMoveBackFailed, {n.folder, n.lock, Injected, Injected}),
+                                  Icon::Critical));
+    EXPECT_TRUE(result.foldersMoved);
+    ExpectLocked(folder, contents);
+    EXPECT_EQ(world.RecordedPlace(), n.work);
+
+    world.fileSystem.failHidden = false;
+    const CommandResult unlocked = world.lock.Unlock(world.places());
+    EXPECT_EQ(unlocked.notice, UnlockedNotice(folder));
+    ExpectNotLocked(folder, contents);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+}
+
+// ---- Unlock failing at each step ---------------------------------------------------------------
+
+enum class UnlockStep {
+    Move,
+    SomethingAtTheFormerPath,
+    NothingAtTheLockPlace,
+    Attributes,
+    RecordClearing,
+    AttributesAndRecordClearing
+};
+
+struct UnlockFailureCase
+{
+    const char* name;
+    UnlockStep step;
+    MoveError error; // for UnlockStep::Move
+    Icon icon;
+    std::string (*says)(const Names&);
+    bool folderBack;
+    bool recordCleared;
+};
+
+class UnlockFailure : public FolderLockTest, public ::testing::WithParamInterface<UnlockFailureCase>
+{
+};
+
+TEST_P(UnlockFailure, KeepsTheFolderAndTheRecordInAgreement)
+{
+    const UnlockFailureCase& row = GetParam();
+    ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    const fs::path parked = world.root / "parked";
+    switch (row.step) {
+    case UnlockStep::Move:
+        world.fileSystem.moves.push_back(row.error);
+        break;
+    case UnlockStep::SomethingAtTheFormerPath:
+        fs::create_directory(folder);
+        break;
+    case UnlockStep::NothingAtTheLockPlace:
+        fs::rename(world.lockPlace(), parked);
+        break;
+    case UnlockStep::Attributes:
+        world.fileSystem.failNormal = true;
+        break;
+    case UnlockStep::RecordClearing:
+        world.store.fail[std::string(keys::LockedFolder)].writes = 1;
+        break;
+    case UnlockStep::AttributesAndRecordClearing:
+        world.fileSystem.failNormal = true;
+        world.store.fail[std::string(keys::LockedFolder)].writes = 1;
+        break;
+    }
+
+    const CommandResult result = world.lock.Unlock(world.places());
+    EXPECT_EQ(result.notice, Said(row.says(names()), row.icon));
+    EXPECT_EQ(result.foldersMoved, row.folderBack);
+    if (!row.folderBack) {
+        EXPECT_EQ(world.RecordedFolder(), Shown(folder));
+        EXPECT_EQ(world.RecordedPlace(), Shown(world.work));
+        EXPECT_EQ(Snapshot(row.step == UnlockStep::NothingAtTheLockPlace ? parked : world.lockPlace()),
+                  contents);
+        if (row.step == UnlockStep::SomethingAtTheFormerPath)
+            EXPECT_TRUE(Snapshot(folder).empty());
+        else
+            EXPECT_FALSE(Exists(folder));
+        return;
+    }
+    EXPECT_EQ(Snapshot(folder), contents);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+    if (row.recordCleared) {
+        ExpectNotLocked(folder, contents);
+        return;
+    }
+    EXPECT_EQ(world.RecordedFolder(), Shown(folder));
+
+    // The next Unlock finds the folder in its place and clears the record.
+    world.fileSystem.failNormal = false;
+    const CommandResult next = world.lock.Unlock(world.places());
+    EXPECT_EQ(next.notice,
+              Said(Fill(texts::NotLockedCleared, {names().folder, names().lock}), Icon::Information));
+    EXPECT_FALSE(next.foldersMoved);
+    ExpectNotLocked(folder, contents);
+}
+
+std::string MoveFailed(const Names& n, const std::string& reason)
+{
+    return Fill(texts::UnlockMoveFailed, {n.lock, n.folder, reason});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, UnlockFailure,
+    ::testing::Values(
+        UnlockFailureCase{
+            "MoveNotAllowed", UnlockStep::Move, MoveError::AccessDenied, Icon::Critical,
+            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockAccessDenied, {Injected})); }, false,
+            false},
+        UnlockFailureCase{"MoveOfAFolderInUse", UnlockStep::Move, MoveError::InUse, Icon::Critical,
+                          [](const Names& n) { return MoveFailed(n, Fill(texts::MoveInUse, {Injected})); },
+                          false, false},
+        UnlockFailureCase{
+            "MoveAcrossDrives", UnlockStep::Move, MoveError::CrossDevice, Icon::Critical,
+            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockCrossDevice, {Injected})); }, false,
+            false},
+        UnlockFailureCase{"MoveIntoItself", UnlockStep::Move, MoveError::IntoItself, Icon::Critical,
+                          [](const Names& n) { return MoveFailed(n, Fill(texts::MoveOther, {Injected})); },
+                          false, false},
+        UnlockFailureCase{"MoveFailsOtherwise", UnlockStep::Move, MoveError::Other, Icon::Critical,
+                          [](const Names& n) { return MoveFailed(n, Fill(texts::MoveOther, {Injected})); },
+                          false, false},
+        UnlockFailureCase{
+            "MoveSaysTheTargetIsTaken", UnlockStep::Move, MoveError::TargetExists, Icon::Critical,
+            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockTargetExists, {n.folder})); }, false,
+            false},
+        // The system says nothing is there, but something is: the record is kept.
+        UnlockFailureCase{
+            "MoveSaysNothingIsThere", UnlockStep::Move, MoveError::NotFound, Icon::Critical,
+            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockNothingThere, {n.lock})); }, false,
+            false},
+        UnlockFailureCase{
+            "SomethingAtTheFormerPath", UnlockStep::SomethingAtTheFormerPath, MoveError::None, Icon::Critical,
+            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockTargetExists, {n.folder})); }, false,
+            false},
+        UnlockFailureCase{
+            "NothingAtTheLockPlace", UnlockStep::NothingAtTheLockPlace, MoveError::None, Icon::Critical,
+            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockNothingThere, {n.lock})); }, false,
+            false},
+        UnlockFailureCase{"Attributes", UnlockStep::Attributes, MoveError::None, Icon::Exclamation,
+                          [](const Names& n) {
+                              return Fill(texts::BackAttributesFailed, {n.folder, Injected});
+                          },
+                          true, true},
+        UnlockFailureCase{"RecordClearing", UnlockStep::RecordClearing, MoveError::None, Icon::Critical,
+                          [](const Names& n) {
+                              return Fill(texts::BackRecordStuck, {n.folder, ""});
+                          },
+                          true, false},
+        UnlockFailureCase{"AttributesAndRecordClearing", UnlockStep::AttributesAndRecordClearing,
+                          MoveError::None, Icon::Critical,
+                          [](const Names& n) {
+                              return Fill(texts::BackRecordStuck,
+                                          {n.folder, Fill(texts::AttributesAlsoFailed, {Injected})});
+                          },
+                          true, false}),
+    RowName<UnlockFailureCase>);
+
+// ---- Where Unlock looks ------------------------------------------------------------------------
+
+TEST_F(FolderLockTest, UnlockFromAnotherWorkingDirectoryUsesTheRecordedPlace)
+{
+    ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    const fs::path elsewhere = world.drive / "elsewhere";
+    fs::create_directories(elsewhere);
+
+    EXPECT_EQ(world.lock.Show().notice, Said(Shown(folder), Icon::None));
+    const CommandResult result = world.lock.Unlock(world.placesFrom(elsewhere));
+    EXPECT_EQ(result.notice, UnlockedNotice(folder));
+    EXPECT_TRUE(result.foldersMoved);
+    ExpectNotLocked(folder, contents);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+    EXPECT_FALSE(Exists(CoreWorld::LockPlaceIn(elsewhere)));
+}
+
+// A record from before the place was kept: Unlock looks in the working directory.
+TEST_F(FolderLockTest, RecordWithoutThePlaceLooksInTheWorkingDirectory)
+{
+    ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    world.store.values.erase(std::string(keys::LockLocation));
+    const fs::path elsewhere = world.drive / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string elsewhereLock = Shown(CoreWorld::LockPlaceIn(elsewhere));
+
+    const CommandResult fromElsewhere = world.lock.Unlock(world.placesFrom(elsewhere));
+    EXPECT_EQ(fromElsewhere.notice,
+              Said(Fill(texts::UnlockMoveFailed, {elsewhereLock, Shown(folder),
+                                                  Fill(texts::UnlockNothingThereFromHere, {elsewhereLock})}),
+                   Icon::Critical));
+    EXPECT_FALSE(fromElsewhere.foldersMoved);
+    ExpectLocked(folder, contents);
+
+    const CommandResult fromWork = world.lock.Unlock(world.places());
+    EXPECT_EQ(fromWork.notice, UnlockedNotice(folder));
+    ExpectNotLocked(folder, contents);
+}
+
+// Without the place, nothing at the lock place here proves nothing: the folder may be locked from
+// another working directory, and a folder now at its former path may be a new one. The record stays.
+TEST_F(FolderLockTest, RecordWithoutThePlaceIsNeverClearedOnAGuess)
+{
+    ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    world.store.values.erase(std::string(keys::LockLocation));
+    fs::create_directory(folder); // a new folder of the same name
+    const fs::path elsewhere = world.drive / "elsewhere";
+    fs::create_directories(elsewhere);
+    const std::string elsewhereLock = Shown(CoreWorld::LockPlaceIn(elsewhere));
+    const auto values = world.store.values;
+
+    const CommandResult result = world.lock.Unlock(world.placesFrom(elsewhere));
+    EXPECT_EQ(result.notice,
+              Said(Fill(texts::UnlockMoveFailed, {elsewhereLock, Shown(folder),
+                                                  Fill(texts::UnlockNothingThereFromHere, {elsewhereLock})}),
+                   Icon::Critical));
+    EXPECT_FALSE(result.foldersMoved);
+    EXPECT_EQ(world.store.values, values);
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+    EXPECT_TRUE(Snapshot(folder).empty());
+}
+
+// ---- Records that cannot be used -----------------------------------------------------------------
+
+struct StoredValues
+{
+    std::string record;
+    std::string place; // empty: none stored
+};
+
+struct DamagedCase
+{
+    const char* name;
+    StoredValues (*values)(const std::string& folder, const std::string& work);
+    bool onlyThePlace; // the record itself is sound
+};
+
+class DamagedRecord : public FolderLockTest, public ::testing::WithParamInterface<DamagedCase>
+{
+};
+
+TEST_P(DamagedRecord, IsReportedAndNothingChanges)
+{
+    const DamagedCase& row = GetParam();
+    const StoredValues stored = row.values(Shown(folder), Shown(world.work));
+    world.store.values.insert_or_assign(std::string(keys::LockedFolder), stored.record);
+    if (!stored.place.empty())
+        world.store.values.insert_or_assign(std::string(keys::LockLocation), stored.place);
+    const auto before = world.store.values;
+    const std::optional<Notice> damaged = Said(std::string(texts::RecordDamaged), Icon::Critical);
+
+    const CommandResult shownResult = world.lock.Show();
+    EXPECT_EQ(shownResult.notice, row.onlyThePlace ? Said(Shown(folder), Icon::None) : damaged);
+    const CommandResult unlocked = world.lock.Unlock(world.places());
+    EXPECT_EQ(unlocked.notice, damaged);
+    EXPECT_FALSE(unlocked.foldersMoved);
+
+    EXPECT_EQ(world.store.values, before);
+    EXPECT_EQ(world.store.writeCount, 0);
+    EXPECT_EQ(world.store.removeCount, 0);
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+    EXPECT_EQ(Snapshot(folder), contents);
+}
+
+std::string CutShort(std::string sealed)
+{
+    sealed.resize(sealed.size() - 8); // whole blocks, but fewer than the length field says
+    return sealed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, DamagedRecord,
+    ::testing::Values(DamagedCase{"NotAnEnvelope",
+                                  [](const std::string&, const std::string&) {
+                                      return StoredValues{"C:\\Users\\ann\\Photos", ""};
+                                  },
+                                  false},
+                      DamagedCase{"TooShortForAnEnvelope",
+                                  [](const std::string&, const std::string&) {
+                                      return StoredValues{"0123456789abcde", ""};
+                                  },
+                                  false},
+                      DamagedCase{"CutShort",
+                                  [](const std::string& folder, const std::string& work) {
+                                      return StoredValues{CutShort(Sealed(folder)), Sealed(work)};
+                                  },
+                                  false},
+                      DamagedCase{"SealedWithAnotherKey",
+                                  [](const std::string& folder, const std::string& work) {
+                                      return StoredValues{SealedWithAnotherKey(folder), Sealed(work)};
+                                  },
+                                  false},
+                      DamagedCase{"NotAFullPath",
+                                  [](const std::string&, const std::string& work) {
+                                      return StoredValues{Sealed("Photos.old"), Sealed(work)};
+                                  },
+                                  false},
+                      DamagedCase{"NotUtf8",
+                                  [](const std::string& folder, const std::string& work) {
+                                      return StoredValues{Sealed(folder + "\xFF"), Sealed(work)};
+                                  },
+                                  false},
+                      DamagedCase{"SealedEmptyText",
+                                  [](const std::string&, const std::string& work) {
+                                      return StoredValues{Sealed(""), Sealed(work)};
+                                  },
+                                  false},
+                      DamagedCase{"DamagedPlace",
+                                  [](const std::string& folder, const std::string&) {
+                                      return StoredValues{Sealed(folder), "garbage!garbage!"};
+                                  },
+                                  true},
+                      DamagedCase{"PlaceCutShort",
+                                  [](const std::string& folder, const std::string& work) {
+                                      return StoredValues{Sealed(folder), CutShort(Sealed(work))};
+                                  },
+                                  true},
+                      DamagedCase{"PlaceNotAFullPath",
+                                  [](const std::string& folder, const std::string&) {
+                                      return StoredValues{Sealed(folder), Sealed("work")};
+                                  },
+                                  true}),
+    RowName<DamagedCase>);
+
+enum class Command { Lock, Unlock, Show };
+enum class Unreadable { WholeStore, RecordKey };
+
+class UnreadableSettings : public FolderLockTest,
+                           public ::testing::WithParamInterface<std::tuple<Command, Unreadable>>
+{
+};
+
+TEST_P(UnreadableSettings, AreReportedAndNothingChanges)
+{
+    const auto& [command, how] = GetParam();
+    if (command != Command::Lock) {
+        ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+    }
+    const Tree drive = Snapshot(world.drive);
+    const auto values = world.store.values;
+    const int writes = world.store.writeCount;
+    const int removes = world.store.removeCount;
+    const int moves = world.fileSystem.moveCalls;
+    if (how == Unreadable::WholeStore)
+        world.store.unreadable = true;
+    else
+        world.store.fail[std::string(keys::LockedFolder)].reads = 1;
+
+    CommandResult result;
+    switch (command) {
+    case Command::Lock:
+        result = world.Lock(folder);
+        break;
+    case Command::Unlock:
+        result = world.lock.Unlock(world.places());
+        break;
+    case Command::Show:
+        result = world.lock.Show();
+        break;
+    }
+    EXPECT_EQ(result.notice, Said(std::string(texts::SettingsUnreadable), Icon::Critical));
+    EXPECT_FALSE(result.foldersMoved);
+    EXPECT_EQ(world.store.values, values);
+    EXPECT_EQ(world.store.writeCount, writes);
+    EXPECT_EQ(world.store.removeCount, removes);
+    EXPECT_EQ(world.fileSystem.moveCalls, moves);
+    EXPECT_EQ(Snapshot(world.drive), drive);
+}
+
+std::string UnreadableName(const ::testing::TestParamInfo<std::tuple<Command, Unreadable>>& info)
+{
+    const auto& [command, how] = info.param;
+    const char* commandName = command == Command::Lock     ? "Lock"
+                              : command == Command::Unlock ? "Unlock"
+                                                           : "Show";
+    return std::string(commandName) + (how == Unreadable::WholeStore ? "WholeStore" : "RecordKey");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, UnreadableSettings,
+                         ::testing::Combine(::testing::Values(Command::Lock, Command::Unlock, Command::Show),
+                                            ::testing::Values(Unreadable::WholeStore, Unreadable::RecordKey)),
+                         UnreadableName);
+
+// ---- Interrupted and concurrent locks ----------------------------------------------------------
+
+// Thrown from inside Lock, as a crash or a power cut would stop it.
+struct Stopped
+{
+};
+
+// A lock cut short between its record and its move: nothing is lost, and the next start clears the
+// record and can lock the folder again.
+TEST_F(FolderLockTest, LockCutShortBeforeTheMoveIsClearedByUnlock)
+{
+    world.fileSystem.beforeMove = [](const fs::path&, const fs::path&) { throw Stopped{}; };
+    EXPECT_THROW(world.Lock(folder), Stopped);
+    world.fileSystem.beforeMove = nullptr;
+    EXPECT_EQ(world.RecordedFolder(), Shown(folder));
+    EXPECT_EQ(world.RecordedPlace(), Shown(world.work));
+    EXPECT_EQ(Snapshot(folder), contents);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+
+    FolderLock restarted(world.store, world.fileSystem);
+    const CommandResult result = restarted.Unlock(world.places());
+    EXPECT_EQ(result.notice,
+              Said(Fill(texts::NotLockedCleared, {names().folder, names().lock}), Icon::Information));
+    EXPECT_FALSE(result.foldersMoved);
+    ExpectNotLocked(folder, contents);
+
+    EXPECT_EQ(restarted.Lock(folder, BaseName(folder), world.places()).notice, LockedNotice(folder));
+    ExpectLocked(folder, contents);
+}
+
+TEST_F(FolderLockTest, LockCutShortWhoseRecordCannotBeClearedIsClearedLater)
+{
+    world.fileSystem.beforeMove = [](const fs::path&, const fs::path&) { throw Stopped{}; };
+    EXPECT_THROW(world.Lock(folder), Stopped);
+    world.fileSystem.beforeMove = nullptr;
+    world.store.fail[std::string(keys::LockedFolder)].writes = 1;
+
+    const CommandResult stuck = world.lock.Unlock(world.places());
+    EXPECT_EQ(stuck.notice,
+              Said(Fill(texts::NotLockedRecordStuck, {names().folder, names().lock}), Icon::Critical));
+    EXPECT_EQ(world.RecordedFolder(), Shown(folder));
+    EXPECT_EQ(Snapshot(folder), contents);
+
+    const CommandResult cleared = world.lock.Unlock(world.places());
+    EXPECT_EQ(cleared.notice,
+              Said(Fill(texts::NotLockedCleared, {names().folder, names().lock}), Icon::Information));
+    ExpectNotLocked(folder, contents);
+}
+
+// Another copy of the program locks a folder of its own (started from another folder) while this
+// Lock is between its check of the record and its first write.
+class AnotherCopyLocksMeanwhile : public FolderLockTest
+{
+protected:
+    void SetUp() override
+    {
+        FolderLockTest::SetUp();
+        fs::create_directories(elsewhere);
+        FillFolder(other);
+        otherContents = Snapshot(other);
+        world.store.beforeWrite = [this](std::string_view) {
+            if (std::exchange(theyLocked, true))
+                return;
+            auto& values = world.store.values;
+            values.insert_or_assign(std::string(keys::LockLocation), Sealed(Shown(elsewhere)));
+            if (!theirMode.empty())
+                values.insert_or_assign(std::string(keys::LockMode), Sealed(theirMode));
+            values.insert_or_assign(std::string(keys::LockedFolder), Sealed(Shown(other)));
+            fs::rename(other, CoreWorld::LockPlaceIn(elsewhere));
+        };
+    }
+
+    const fs::path elsewhere = world.drive / "elsewhere"; // the other copy's working directory
+    const fs::path other = world.data / "Theirs";
+#ifndef _WIN32
+    const std::string theirMode = "750"; // a copy on Linux keeps the folder's mode, in octal
+#else
+    const std::string theirMode;
+#endif
+    Tree otherContents;
+    bool theyLocked = false;
+};
+
+// Whatever the rule, this folder ends up either locked and recorded or in its place, never hidden
+// without a record; and the other copy's folder stays where its record says.
+TEST_F(AnotherCopyLocksMeanwhile, NoFolderIsLost)
+{
+    const CommandResult result = world.Lock(folder);
+    ASSERT_TRUE(theyLocked);
+    // What happens today: Lock decides on the record as it is after its first write, and refuses.
+    EXPECT_EQ(result.notice, Said(std::string(texts::AlreadyLocked), Icon::Exclamation));
+
+    const bool lockedAndRecorded =
+        !Exists(folder) && world.RecordedFolder() == Shown(folder) && Snapshot(world.lockPlace()) == contents;
+    const bool inPlace = Snapshot(folder) == contents && !Exists(world.lockPlace());
+    EXPECT_TRUE(lockedAndRecorded || inPlace);
+    EXPECT_EQ(world.RecordedFolder(), Shown(other));
+    EXPECT_EQ(Snapshot(CoreWorld::LockPlaceIn(elsewhere)), otherContents);
+}
+
+// The refused Lock must leave the other copy's companions of its record alone: they tell its
+// Unlock where the folder is and what mode to give back.
+TEST_F(AnotherCopyLocksMeanwhile, RefusedLockKeepsTheirPlaceAndModeSoTheirUnlockWorks)
+{
+    world.Lock(folder);
+    ASSERT_TRUE(theyLocked);
+    EXPECT_EQ(world.RecordedFolder(), Shown(other));
+    EXPECT_EQ(world.RecordedPlace(), Shown(elsewhere));
+    EXPECT_EQ(world.RecordedMode(), theirMode);
+
+    const CommandResult unlocked = world.lock.Unlock(world.placesFrom(elsewhere));
+    EXPECT_EQ(unlocked.notice, UnlockedNotice(other));
+    EXPECT_EQ(Snapshot(other), otherContents);
+    EXPECT_FALSE(Exists(CoreWorld::LockPlaceIn(elsewhere)));
+}
+
+} // namespace
