@@ -398,14 +398,18 @@ void Locker::Image2Clicked()
 
 void Locker::Finish(const core::CommandResult& result)
 {
-    if (result.foldersMoved)
-        ForgetFolderRow();
     services_.messages.Tell(result.notice);
 }
 
 void Locker::ProtectClicked()
 {
-    Finish(lock_.Lock(ToPath(dirPath_), Utf8(ui->Text1->text()), core::Places::Current()));
+    const core::CommandResult result =
+        lock_.Lock(ToPath(dirPath_), Utf8(ui->Text1->text()), core::Places::Current());
+    // Lock moves the chosen folder itself. Unlock moves no folder the list can have chosen (the
+    // locked one is hidden), so there the chosen folder keeps its row.
+    if (result.foldersMoved)
+        ForgetFolderRow();
+    Finish(result);
 }
 
 void Locker::UnprotectClicked()
