@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 #include <system_error>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -178,6 +179,19 @@ bool FolderLock::TakeBack(const Sealed& ours)
     return true;
 }
 
+void FolderLock::PutBack(const Sealed& ours, const Sealed& before)
+{
+    for (const auto& [key, mine, theirs] : {std::tuple{keys::LockLocation, &ours.place, &before.place},
+                                            std::tuple{keys::LockMode, &ours.mode, &before.mode}}) {
+        if (settings_.Read(key) != *mine)
+            continue; // changed again since: not ours to touch
+        if (theirs->empty())
+            settings_.Remove(key);
+        else
+            settings_.Write(key, *theirs);
+    }
+}
+
 CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenText, const Places& places)
 {
     const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
@@ -221,14 +235,23 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
     }
 
     // The record reaches the disk before the folder moves, so a lock that is cut short can always
-    // be found and undone. Its companions go first: a record is never without them.
+    // be found and undone. Its companions go first: a record is never without them. What they held
+    // before is kept, to be put back should another copy of the program have locked a folder
+    // meanwhile: they are then that lock's companions.
+    const Sealed before{{},
+                        settings_.Read(keys::LockLocation).value_or(std::string()),
+                        settings_.Read(keys::LockMode).value_or(std::string())};
+    // Decided on the record as it is now, just before writing. The program runs once per user; this
+    // and the check after the writes keep a second writer of the settings from costing a folder.
+    const std::optional<std::string> current = settings_.Read(keys::LockedFolder);
+    if (current && !current->empty())
+        return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
     const bool companions =
         settings_.Write(keys::LockLocation, ours.place) &&
         (ours.mode.empty() ? settings_.Remove(keys::LockMode) : settings_.Write(keys::LockMode, ours.mode));
-    // Decided on the record as it is now: another copy may have locked a folder meanwhile.
     const std::optional<std::string> now = settings_.Read(keys::LockedFolder);
     if (now && !now->empty()) {
-        TakeBack(ours);
+        PutBack(ours, before);
         return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
     }
     if (!companions || !now || !settings_.Write(keys::LockedFolder, ours.record)) {

@@ -8,6 +8,8 @@ namespace bolthold::core::testing {
 
 std::optional<std::string> ScriptedStore::Read(std::string_view key) const
 {
+    if (beforeRead)
+        beforeRead(key);
     if (unreadable)
         return std::nullopt;
     if (const auto script = fail.find(key); script != fail.end() && script->second.reads > 0) {

@@ -40,6 +40,8 @@ public:
     bool unreadable = false;
     // Runs before each write takes effect: lets a test change the store under a command.
     std::function<void(std::string_view key)> beforeWrite;
+    // Runs before each read answers: lets a test change the store between a command's reads.
+    std::function<void(std::string_view key)> beforeRead;
     int writeCount = 0;
     int removeCount = 0;
 };

@@ -966,15 +966,24 @@ TEST_F(AnotherCopyLocksMeanwhile, NoFolderIsLost)
     EXPECT_EQ(Snapshot(CoreWorld::LockPlaceIn(elsewhere)), otherContents);
 }
 
-// The refused Lock must leave the other copy's companions of its record alone: they tell its
-// Unlock where the folder is and what mode to give back.
+// The other copy locks after this Lock has read what the record's companions held, before it
+// writes its own: the refused Lock must leave the other copy's companions alone, since they tell its
+// Unlock where the folder is and what mode to give back. (Inside the write itself no such check can
+// help; one copy of the program per user keeps that from happening.)
 TEST_F(AnotherCopyLocksMeanwhile, RefusedLockKeepsTheirPlaceAndModeSoTheirUnlockWorks)
 {
-    world.Lock(folder);
+    auto theyLock = world.store.beforeWrite;
+    world.store.beforeWrite = nullptr;
+    world.store.beforeRead = [&](std::string_view key) {
+        if (key == keys::LockMode && !theyLocked)
+            theyLock(key);
+    };
+    EXPECT_EQ(world.Lock(folder).notice, Said(std::string(texts::AlreadyLocked), Icon::Exclamation));
     ASSERT_TRUE(theyLocked);
     EXPECT_EQ(world.RecordedFolder(), Shown(other));
     EXPECT_EQ(world.RecordedPlace(), Shown(elsewhere));
     EXPECT_EQ(world.RecordedMode(), theirMode);
+    EXPECT_EQ(Snapshot(folder), contents);
 
     const CommandResult unlocked = world.lock.Unlock(world.placesFrom(elsewhere));
     EXPECT_EQ(unlocked.notice, UnlockedNotice(other));

@@ -56,6 +56,9 @@ private:
     // Clears the record and its companions, each only while it still holds what `ours` says: what
     // another copy of the program wrote meanwhile stays. False when the record could not be cleared.
     bool TakeBack(const Sealed& ours);
+    // Gives the record's companions back the values they had before this command wrote its own,
+    // each only while it still holds this command's value.
+    void PutBack(const Sealed& ours, const Sealed& before);
 
     SettingsStore& settings_;
     FileSystem& fileSystem_;
