@@ -1,5 +1,7 @@
 #include <bolthold/core/FolderLock.h>
 
+#include <bolthold/core/DriveCheck.h>
+
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/SettingsKeys.h>
 #include <bolthold/core/Texts.h>
@@ -144,8 +146,8 @@ Places Places::Current()
     return {Clean(work), HomeFolder()};
 }
 
-FolderLock::FolderLock(SettingsStore& settings, FileSystem& fileSystem)
-    : settings_(settings), fileSystem_(fileSystem)
+FolderLock::FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives)
+    : settings_(settings), fileSystem_(fileSystem), drives_(drives)
 {
 }
 
@@ -213,6 +215,10 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
         return Tell(Fill(texts::WorkDirGone, {workShown}), Icon::Exclamation);
     if (!IsRealFolder(folder))
         return Tell(Fill(texts::FolderGone, {shown}), Icon::Exclamation);
+    // The folder's own drive, whatever drive the folder list started on: a RAM disk, a card or a
+    // server may be gone at the next start, with the record still naming the folder.
+    if (const std::optional<Notice> refused = DriveNotice(CheckDrive(drives_, folder)))
+        return {refused, false};
     const fs::path realFolder = Resolved(folder);
     const fs::path realWork = Resolved(workDir);
     if (IsSameOrInside(realWork.empty() ? workDir : realWork, realFolder))

@@ -197,6 +197,8 @@ CoreWorld::CoreWorld()
 {
     for (const fs::path& folder : {work, home, data})
         fs::create_directories(folder);
+    drives.entries = {{drive, platform::DriveType::Fixed}};
+    drives.system = drive;
 }
 
 fs::path CoreWorld::LockPlaceIn(const fs::path& place)

@@ -118,7 +118,9 @@ public:
 
     ScriptedStore store;
     FlakyFileSystem fileSystem;
-    FolderLock lock{store, fileSystem};
+    // One fixed disk, the temporary folder's drive/ (the test may add drives of other types).
+    FakeDrives drives;
+    FolderLock lock{store, fileSystem, drives};
 };
 
 } // namespace bolthold::core::testing

@@ -112,6 +112,46 @@ TEST_F(FolderLockFaults, FormerParentThatIsGoneSaysTheFolderIsStillLocked)
     EXPECT_EQ(Snapshot(inner), innerContents);
 }
 
+struct DriveRow
+{
+    const char* name;
+    bolthold::platform::DriveType type;
+    std::string_view text;
+};
+
+class LockOnADrive : public FolderLockFaults, public ::testing::WithParamInterface<DriveRow>
+{
+};
+
+// The folder list may have started on a drive that the drive list would refuse (the working
+// directory's); Lock checks the chosen folder's own drive before anything is written.
+TEST_P(LockOnADrive, OtherThanAFixedDiskIsRefusedBeforeAnythingIsWritten)
+{
+    const fs::path ram = world.root / "ram";
+    const fs::path inside = ram / "Notes";
+    FillFolder(inside);
+    world.drives.entries.push_back({ram, GetParam().type});
+    if (GetParam().type == bolthold::platform::DriveType::Unknown)
+        world.drives.blind.push_back(ram);
+    const Tree before = Snapshot(inside);
+
+    const auto result = world.lock.Lock(inside, "Notes", world.placesFrom(ram));
+    EXPECT_EQ(result.notice, Said(std::string(GetParam().text), Icon::Exclamation));
+    EXPECT_TRUE(world.store.values.empty());
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+    EXPECT_EQ(Snapshot(inside), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, LockOnADrive,
+    ::testing::Values(DriveRow{"RamDisk", bolthold::platform::DriveType::RamDisk, texts::NotFixedDrive},
+                      DriveRow{"Removable", bolthold::platform::DriveType::Removable, texts::NotFixedDrive},
+                      DriveRow{"Network", bolthold::platform::DriveType::Remote, texts::NotFixedDrive},
+                      DriveRow{"Optical", bolthold::platform::DriveType::CdRom, texts::NotFixedDrive},
+                      DriveRow{"CannotBeTold", bolthold::platform::DriveType::Unknown,
+                               texts::NotRecognisedDrive}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 #ifndef _WIN32
 
 std::uint32_t ModeOf(const fs::path& path)

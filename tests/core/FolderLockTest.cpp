@@ -885,7 +885,7 @@ TEST_F(FolderLockTest, LockCutShortBeforeTheMoveIsClearedByUnlock)
     EXPECT_EQ(Snapshot(folder), contents);
     EXPECT_FALSE(Exists(world.lockPlace()));
 
-    FolderLock restarted(world.store, world.fileSystem);
+    FolderLock restarted(world.store, world.fileSystem, world.drives);
     const CommandResult result = restarted.Unlock(world.places());
     EXPECT_EQ(result.notice,
               Said(Fill(texts::NotLockedCleared, {names().folder, names().lock}), Icon::Information));

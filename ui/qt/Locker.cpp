@@ -111,7 +111,7 @@ private:
 
 Locker::Locker(platform::Services services, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<::Ui::Locker>()), services_(services),
-      lock_(services.settings, services.fileSystem)
+      lock_(services.settings, services.fileSystem, services.drives)
 {
     ui->setupUi(this);
     ui->Dir1->setToolTip(Q(core::texts::FolderListTip));

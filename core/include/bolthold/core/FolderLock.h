@@ -33,7 +33,7 @@ struct CommandResult
 class FolderLock
 {
 public:
-    FolderLock(SettingsStore& settings, FileSystem& fileSystem);
+    FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives);
 
     // chosen: the folder list's path; chosenText: the chosen-folder text box, whose emptiness means
     // that no folder was chosen.
@@ -62,6 +62,7 @@ private:
 
     SettingsStore& settings_;
     FileSystem& fileSystem_;
+    const Drives& drives_;
 };
 
 } // namespace bolthold::core
