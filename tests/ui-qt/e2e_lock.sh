@@ -2,8 +2,10 @@
 # End to end: the real program on a virtual X server, driven by the keyboard. Creates a password,
 # chooses a prepared folder in the folder list, locks it (gone from its place, record written),
 # restarts, unlocks it (back, byte for byte). Then stops a real process between the record and the
-# move, and checks that the next start clears the record with no folder lost.
-# Usage: e2e_lock.sh PROGRAM CLOSE-HELPER DOCS-DIR
+# move, and checks that the next start clears the record with no folder lost. The stop comes from
+# STOP-LIBRARY, preloaded into that one start: its rename onto the lock name ends the process with
+# status 75 before anything moves.
+# Usage: e2e_lock.sh PROGRAM CLOSE-HELPER DOCS-DIR STOP-LIBRARY
 # With BOLTHOLD_SCREENSHOTS=1 it also saves the main window and the lock message to DOCS-DIR.
 set -euo pipefail
 
@@ -12,12 +14,12 @@ source "$(dirname "$0")/../support/x11-session.sh"
 program=$(realpath "$1")
 close_window=$(realpath "$2")
 docs=$(realpath "$3")
+stop_library=$(realpath "$4")
 password='Sesame 9!'
 lock_name='.{21EC2020-3AEA-1069-A2DD-08002B30309D}'
 
 start_xvfb xdotool
 isolate_home
-unset BOLTHOLD_TEST_STOP_AFTER_RECORD
 settings_file="$XDG_CONFIG_HOME/Bolthold/system.conf"
 
 # The folder list starts at cwd; its neighbours, sorted by name, are cache, config, cwd, data, home,
@@ -110,13 +112,13 @@ answer_box
 wait_exit 0
 
 echo "== a process stopped between the record and the move"
-export BOLTHOLD_TEST_STOP_AFTER_RECORD=1
-start_program "$program"
+# An address-sanitized program would refuse a library preloaded ahead of its runtime.
+LD_PRELOAD=$stop_library ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+    start_program "$program"
 enter_password
 choose_folder
 press_lock
 wait_exit 75
-unset BOLTHOLD_TEST_STOP_AFTER_RECORD
 [ -n "$(record)" ] || fail "the record was not written before the stop"
 [ -d "$folder" ] || fail "the folder left its place before the stop"
 [ -e "$locked" ] && fail "something is at $locked after the stop"

@@ -1,42 +1,77 @@
-// Locks one folder in a process of its own, so that a test can stop it hard between the record
-// and the move. Arguments: settings file, root of the (fixed) drive, folder to lock.
-#include "LockerTestKit.h"
-
-#include <bolthold/platform/FileSystem.h>
+// Locks one folder in a process of its own and stops that process hard between the record and the
+// move, as a crash or a power cut would: the real settings store on the file given, the core's folder
+// lock, and a file-system seam of its own whose move ends the process with status 75.
+// Usage: lock_helper SETTINGS-FILE FOLDER, run in the folder the lock goes into, HOME set.
+#include <bolthold/core/FolderLock.h>
+#include <bolthold/core/FolderNames.h>
 #include <bolthold/platform/SettingsStore.h>
 
-#include <QApplication>
-#include <QPushButton>
+#include <QFile>
 #include <QSettings>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The status the test expects: the process ended at the move, before anything moved.
+constexpr int StoppedAtMove = 75;
+
+class StopAtMove final : public bolthold::core::FileSystem
+{
+public:
+    bolthold::platform::MoveResult Move(const std::filesystem::path&, const std::filesystem::path&) override
+    {
+        std::fflush(nullptr);
+        std::_Exit(StoppedAtMove);
+    }
+    bool SetHidden(const std::filesystem::path& p, std::string* why) override
+    {
+        return os_.SetHidden(p, why);
+    }
+    bool SetNormal(const std::filesystem::path& p, std::string* why) override
+    {
+        return os_.SetNormal(p, why);
+    }
+
+private:
+    bolthold::platform::OsFileSystem os_;
+};
+
+// The test's folders count as a fixed disk wherever the temporary folder lies (a tmpfs, say).
+class FixedEverywhere final : public bolthold::core::Drives
+{
+public:
+    std::vector<bolthold::platform::Drive> List() const override { return {}; }
+    bolthold::platform::DriveType TypeOf(const std::filesystem::path&) const override
+    {
+        return bolthold::platform::DriveType::Fixed;
+    }
+    std::filesystem::path DriveOf(const std::filesystem::path& p) const override { return p.root_path(); }
+    std::filesystem::path SystemDrive() const override { return "/"; }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: lock_helper SETTINGS DRIVE FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: lock_helper SETTINGS-FILE FOLDER\n");
         return 2;
     }
-    QSettings settings(args[1], QSettings::IniFormat);
+    QSettings settings(QFile::decodeName(argv[1]), QSettings::IniFormat);
     bolthold::platform::QtSettingsStore store(settings);
-    bolthold::platform::ScriptedMessageBoxes messages;
-    bolthold::platform::RecordingBrowser browser;
-    bolthold::platform::RecordingEventPump pump(false);
-    bolthold::platform::Services services{store, messages, browser, pump};
-    bolthold::testing::FakeDrives drives;
-    drives.entries = {{args[2], bolthold::platform::DriveType::Fixed}};
-    drives.system = args[2];
-    bolthold::platform::OsFileSystem fileSystem;
+    StopAtMove fileSystem;
+    const FixedEverywhere drives;
+    bolthold::core::FolderLock lock(store, fileSystem, drives);
 
-    bolthold::Locker locker(services, fileSystem, drives);
-    if (!locker.SetFolderListPath(args[3])) {
-        std::fprintf(stderr, "cannot choose %s\n", qPrintable(args[3]));
-        return 3;
-    }
-    locker.findChild<QPushButton*>(QStringLiteral("Protect"))->click();
-    for (const auto& shown : messages.shown)
-        std::fprintf(stderr, "%s\n", qPrintable(shown.text));
-    return 0;
+    const std::filesystem::path folder(argv[2]);
+    const bolthold::core::CommandResult result =
+        lock.Lock(folder, bolthold::core::BaseName(folder), bolthold::core::Places::Current());
+    // Reached only when Lock refused before the move.
+    std::fprintf(stderr, "lock_helper: not stopped at the move: %s\n",
+                 result.notice ? result.notice->text.c_str() : "no notice");
+    return 3;
 }

@@ -1,57 +1,86 @@
-// The main window's shell: caption, menu, the client area that holds the working controls.
+// The main window's shell: the caption with the instructions page, the File menu and its reset
+// question, the client area that holds the working controls, and the unload on close.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <bolthold/gate/Form1.h>
-#include <bolthold/platform/ProductPage.h>
-#include <bolthold/platform/testing/Fakes.h>
+#include <optional>
 
-using bolthold::gate::Form1;
-using bolthold::platform::MessageAnswer;
+#include <bolthold/core/Texts.h>
+#include <bolthold/platform/ProductPage.h>
+
+#include "Form1.h"
+#include "QtText.h"
+#include "UiTestKit.h"
+
+namespace core = bolthold::core;
+namespace texts = bolthold::core::texts;
+using bolthold::ui::Form1;
+using bolthold::ui::Q;
+using bolthold::ui::Utf8;
+using bolthold::uitest::Box;
+using bolthold::uitest::Shown;
 
 class Form1Test : public QObject
 {
     Q_OBJECT
 
 private:
-    bolthold::platform::ScriptedMessageBoxes messages_;
+    std::optional<bolthold::uitest::Sandbox> sandbox_;
+    core::testing::RecordingMessages messages_;
 
 private slots:
-    void init() { messages_.Reset(); }
+    void init()
+    {
+        sandbox_.emplace();
+        QVERIFY(sandbox_->valid());
+        messages_.shown.clear();
+        messages_.answers.clear();
+    }
+    void cleanup() { sandbox_.reset(); }
 
-    void captionNamesTheProductPage()
+    void captionNamesTheInstructionsPage()
     {
         Form1 form(messages_);
         const QUrl page = bolthold::platform::ProductPageUrl();
         QVERIFY(page.isLocalFile());
-        QVERIFY(page.toLocalFile().endsWith(QStringLiteral("/resources/instructions.html")));
-        QCOMPARE(form.windowTitle(),
-                 QStringLiteral("Bolthold Version 5.0       Product Page: ") + page.toString());
+        QCOMPARE(form.windowTitle(), Q(texts::MainCaption(Utf8(page.toString()))));
+        QVERIFY(form.windowTitle().startsWith(QStringLiteral("Bolthold Version 5.0")));
+        QVERIFY(form.windowTitle().endsWith(page.toString()));
     }
 
-    void productPagePrefersTheInstalledCopy()
+    // Installed or in the build tree, the page lies at share/bolthold beside the program's bin/.
+    void instructionsPageLiesBesideTheProgram_data()
     {
-        QTemporaryDir prefix;
-        QVERIFY(prefix.isValid());
-        const QString bin = prefix.filePath(QStringLiteral("bin"));
-        QVERIFY(QDir().mkpath(bin));
-        const QUrl fromSources = bolthold::platform::ProductPageUrl(bin);
-        QVERIFY(fromSources.toLocalFile().endsWith(QStringLiteral("/resources/instructions.html")));
+        QTest::addColumn<QString>("programDir");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("installed") << "/usr/bin"
+                                   << "/usr/share/bolthold/instructions.html";
+        QTest::newRow("under a prefix with spaces") << "/opt/my apps/bin"
+                                                    << "/opt/my apps/share/bolthold/instructions.html";
+        QTest::newRow("trailing separator") << "/usr/local/bin/"
+                                            << "/usr/local/share/bolthold/instructions.html";
+    }
+    void instructionsPageLiesBesideTheProgram()
+    {
+        QFETCH(QString, programDir);
+        QFETCH(QString, page);
+        QCOMPARE(bolthold::platform::ProductPageUrl(programDir), QUrl::fromLocalFile(page));
+    }
 
-        QVERIFY(QDir().mkpath(prefix.filePath(QStringLiteral("share/bolthold"))));
-        QFile page(prefix.filePath(QStringLiteral("share/bolthold/instructions.html")));
-        QVERIFY(page.open(QIODevice::WriteOnly));
-        page.close();
-        QCOMPARE(bolthold::platform::ProductPageUrl(bin),
-                 QUrl::fromLocalFile(QFileInfo(page.fileName()).canonicalFilePath()));
+    void buildTreeHoldsThePageForTheProgram()
+    {
+        const QString programDir = QStringLiteral(BOLTHOLD_PROGRAM_DIR);
+        QVERIFY2(QFileInfo(QDir(programDir).filePath(QStringLiteral("bolthold"))).isExecutable(),
+                 qPrintable(programDir));
+        const QString page = bolthold::platform::ProductPageUrl(programDir).toLocalFile();
+        QVERIFY2(QFileInfo(page).isFile(), qPrintable(page));
+        QVERIFY(QFileInfo(page).size() > 0);
     }
 
     void menuHoldsTheResetCommand()
@@ -59,33 +88,38 @@ private slots:
         Form1 form(messages_);
         const QList<QAction*> top = form.menuBar()->actions();
         QCOMPARE(top.size(), 1);
-        QCOMPARE(top[0]->text(), QStringLiteral("File"));
+        QCOMPARE(top[0]->text(), Q(texts::FileMenu));
         QMenu* file = top[0]->menu();
         QVERIFY(file != nullptr);
         QCOMPARE(file->objectName(), QStringLiteral("Help"));
         QCOMPARE(file->actions().size(), 1);
         QCOMPARE(file->actions()[0]->objectName(), QStringLiteral("CreaSecPass"));
-        QCOMPARE(file->actions()[0]->text(), QStringLiteral("Change / Create Secure Password"));
+        QCOMPARE(file->actions()[0]->text(), Q(texts::ResetCommand));
     }
 
     void resetAsksFirst_data()
     {
-        QTest::addColumn<MessageAnswer>("answer");
+        QTest::addColumn<core::Answer>("answer");
         QTest::addColumn<int>("confirmed");
-        QTest::newRow("Yes") << MessageAnswer::Yes << 1;
-        QTest::newRow("No") << MessageAnswer::No << 0;
+        QTest::newRow("Yes") << core::Answer::Yes << 1;
+        QTest::newRow("No") << core::Answer::No << 0;
     }
     void resetAsksFirst()
     {
-        QFETCH(MessageAnswer, answer);
+        QFETCH(core::Answer, answer);
         QFETCH(int, confirmed);
         Form1 form(messages_);
-        QSignalSpy spy(&form, &Form1::resetConfirmed);
+        QSignalSpy reset(&form, &Form1::resetConfirmed);
+        QSignalSpy unloaded(&form, &Form1::unloaded);
+        form.show();
         messages_.QueueAnswer(answer);
         form.findChild<QAction*>(QStringLiteral("CreaSecPass"))->trigger();
-        QCOMPARE(messages_.shown.size(), std::size_t{1});
-        QVERIFY(messages_.shown[0].text.endsWith(QStringLiteral("\r\n\r\nContinue ?")));
-        QCOMPARE(spy.count(), confirmed);
+        QCOMPARE(Shown(messages_),
+                 QStringList{Box(texts::ResetQuestion(), core::Icon::Information, core::Buttons::YesNo)});
+        QCOMPARE(reset.count(), confirmed);
+        // Closing the window is App's part, not the menu's.
+        QCOMPARE(unloaded.count(), 0);
+        QVERIFY(form.isVisible());
     }
 
     void bodyFillsTheClientArea()
@@ -113,6 +147,7 @@ private slots:
         QCOMPARE(form.centralWidget()->font().pointSize(), 18);
         // Fixed size: the working controls sit at fixed positions.
         QCOMPARE(form.minimumSize(), form.maximumSize());
+        QCOMPARE(form.size(), QSize(564, 327 + form.menuBar()->height()));
     }
 
     void noBodyLeavesTheClientAreaEmpty()
@@ -144,6 +179,8 @@ private slots:
         form.show();
         QVERIFY(form.close());
         QCOMPARE(spy.count(), 1);
+        QVERIFY(!form.isVisible());
+        QVERIFY(messages_.shown.empty());
     }
 };
 

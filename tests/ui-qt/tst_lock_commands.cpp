@@ -1,14 +1,21 @@
-// Lock, Unlock and Show Locked Folder on real folders: the record and the folder must always
-// agree, whatever step fails, and the user must always be told what happened.
-#include "LockerTestKit.h"
+// Lock, Unlock and Show Locked Folder wired to the core on real folders: each button hands the core
+// the folder list's path and the chosen-folder box, shows the notice that comes back, and reads the
+// folder list afresh when folders moved. What the commands decide at each step is the core's and
+// is tested there; here one or two cases per button prove the wiring. Also a real process stopped
+// between the record and the move, and the start after it.
+#include <bolthold/core/FolderNames.h>
+#include <bolthold/core/SettingsKeys.h>
+#include <bolthold/core/Texts.h>
 
-#include "FolderNames.h"
-
-#include <bolthold/cipher/BlowFish.h>
+#include "Locker.h"
+#include "QtText.h"
+#include "UiTestKit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QTest>
 #include <QTreeView>
@@ -16,53 +23,78 @@
 #include <filesystem>
 #include <memory>
 
-using bolthold::LockName;
+namespace core = bolthold::core;
+namespace texts = bolthold::core::texts;
 using bolthold::platform::MoveError;
-using bolthold::testing::FillFolder;
-using bolthold::testing::LockerWorld;
-using bolthold::testing::Snapshot;
-using bolthold::testing::Tree;
-using Icon = bolthold::platform::MessageIcon;
+using bolthold::ui::Q;
+using bolthold::ui::ToPath;
+using bolthold::ui::Utf8;
+using bolthold::uitest::Box;
+using bolthold::uitest::FileStore;
+using bolthold::uitest::LockerWorld;
+using bolthold::uitest::Rows;
+using bolthold::uitest::Shown;
 namespace fs = std::filesystem;
-
-Q_DECLARE_METATYPE(Icon)
 
 namespace {
 
-const QString AlreadyLocked = QStringLiteral(
-    "You have already locked one folder. This software only allows you to lock one folder at a time.");
-const QString ChooseFolder = QStringLiteral("You must choose a folder.");
-const QString NoneLocked = QStringLiteral("You have no folders locked at the moment");
+// The reason the core's fakes give for a step they were told to fail.
+const std::string Injected = "made to fail by the test";
 
-struct Message
-{
-    QString text;
-    Icon icon;
-    bool operator==(const Message&) const = default;
-};
+// Relative path -> content of every file and folder below a folder (folders end in '/').
+using Tree = QMap<QString, QByteArray>;
 
-char* toString(const Message& message)
+Tree Snapshot(const QString& folder)
 {
-    return QTest::toString(QStringLiteral("[%1] %2").arg(int(message.icon)).arg(message.text));
+    Tree tree;
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = base.relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            tree.insert(relative + QLatin1Char('/'), {});
+        } else {
+            QFile file(path);
+            tree.insert(relative,
+                        file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+        }
+    }
+    return tree;
 }
 
-std::vector<Message> Messages(const LockerWorld& world)
+void WriteFile(const QString& path, const QByteArray& content)
 {
-    std::vector<Message> list;
-    for (const auto& shown : world.messages.shown)
-        list.push_back({shown.text, shown.icon});
-    return list;
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(content), content.size());
 }
 
-fs::perms Permissions(const QString& path)
+// Files with text, binary and empty content, a nested folder and a hidden file.
+void FillFolder(const QString& folder)
 {
-    return fs::status(bolthold::ToPath(path)).permissions();
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/inner/deeper")));
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.append(static_cast<char>((i * 7 + 3) % 256));
+    WriteFile(folder + QStringLiteral("/notes.txt"), QByteArrayLiteral("first line\nsecond line\n"));
+    WriteFile(folder + QStringLiteral("/picture.bin"), binary);
+    WriteFile(folder + QStringLiteral("/empty"), {});
+    WriteFile(folder + QStringLiteral("/.hidden"), QByteArrayLiteral("hidden"));
+    WriteFile(folder + QStringLiteral("/inner/deeper/Übersicht.txt"), QStringLiteral("ä ö ü 写真").toUtf8());
 }
 
 bool Exists(const QString& path)
 {
     std::error_code error;
-    return fs::symlink_status(bolthold::ToPath(path), error).type() != fs::file_type::not_found;
+    return fs::symlink_status(ToPath(path), error).type() != fs::file_type::not_found;
+}
+
+// The text the core shows for a path.
+std::string ShownPath(const QString& path)
+{
+    return core::Shown(ToPath(path));
 }
 
 } // namespace
@@ -76,23 +108,28 @@ private:
     QString folder; // the folder the tests lock: data/Photos.old, full of files
     Tree contents;
 
-    void Choose(const QString& path) { QVERIFY2(world->window().SetFolderListPath(path), qPrintable(path)); }
     QString Lock() const { return world->LockPath(world->work); }
-    // The record and the folder agree: locked with the folder at the lock place, or not locked
-    // with the folder in its place, contents intact either way.
-    void VerifyNotLocked(const QString& path, const Tree& expected)
+    QLineEdit* Text1() const { return world->Find<QLineEdit>("Text1"); }
+    void Choose(const QString& path) { QVERIFY2(world->window().SetFolderListPath(path), qPrintable(path)); }
+    std::string Record(core::SettingsStore& store) const
     {
-        QCOMPARE(world->Record(), QString());
-        QVERIFY2(QFileInfo(path).isDir(), qPrintable(path));
-        QCOMPARE(Snapshot(path), expected);
-        QVERIFY(!Exists(Lock()));
+        return store.Read(core::keys::LockedFolder).value_or("<unreadable>");
     }
-    void VerifyLocked(const QString& path, const Tree& expected)
+
+    // The folder is where Lock puts it, whole, and recorded; or in its place, whole, and not.
+    void VerifyLocked(const QString& path, const Tree& expected, core::SettingsStore& store)
     {
-        QCOMPARE(world->Record(), QDir::toNativeSeparators(path));
+        QVERIFY(!Record(store).empty());
         QVERIFY(!Exists(path));
         QVERIFY(QFileInfo(Lock()).isDir());
         QCOMPARE(Snapshot(Lock()), expected);
+    }
+    void VerifyNotLocked(const QString& path, const Tree& expected, core::SettingsStore& store)
+    {
+        QCOMPARE(Record(store), std::string());
+        QVERIFY2(QFileInfo(path).isDir(), qPrintable(path));
+        QCOMPARE(Snapshot(path), expected);
+        QVERIFY(!Exists(Lock()));
     }
 
 private slots:
@@ -109,401 +146,112 @@ private slots:
     }
     void cleanup() { world.reset(); }
 
-    // The whole road: show, lock, show, unlock, show, with the messages in order.
-    void lockShowUnlock_data()
+    // The whole road through the three buttons, each notice as the core words it.
+    void showLockShowUnlockShow_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("folder with an extension") << "Photos.old" << false << "Photos";
-        QTest::newRow("read-only folder") << "Photos.old" << true << "Photos";
-        QTest::newRow("unicode name") << "Fotos – Ürlaub 写真" << false << "Fotos – Ürlaub 写真";
-        QTest::newRow("name with spaces and dots") << "my tax. 2024.final" << false << "my tax. 2024";
+        QTest::addColumn<QString>("text"); // the chosen-folder box
+        QTest::newRow("folder with an extension") << "Photos.old"
+                                                  << "Photos";
+        QTest::newRow("name beyond ASCII, with spaces") << "Fotos – Ürlaub 写真"
+                                                        << "Fotos – Ürlaub 写真";
     }
-    void lockShowUnlock()
+    void showLockShowUnlockShow()
     {
         QFETCH(QString, name);
-        QFETCH(bool, readOnly);
         QFETCH(QString, text);
         const QString path = world->data + '/' + name;
-        if (name != "Photos.old") {
+        if (!QFileInfo::exists(path)) {
             FillFolder(path);
             world->Open(); // a fresh look at the drive
         }
         const Tree before = Snapshot(path);
-        if (readOnly)
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup));
+        auto& store = world->fakes.store;
 
         world->Click("Command5");
         Choose(path);
-        QCOMPARE(world->Find<QLineEdit>("Text1")->text(), text);
+        QCOMPARE(Text1()->text(), text);
         world->Click("Protect");
-        VerifyLocked(path, before);
-        QCOMPARE(Permissions(Lock()) & fs::perms::all, fs::perms::owner_all);
-        QVERIFY(!world->RawRecord("lock location").empty());
+        VerifyLocked(path, before, store);
         world->Click("Command5");
         world->Click("Unprotect");
-        VerifyNotLocked(path, before);
-        const fs::perms after = Permissions(path);
-        QCOMPARE(after & fs::perms::owner_all, fs::perms::owner_all);
+        VerifyNotLocked(path, before, store);
         world->Click("Command5");
 
-        const QString shown = QDir::toNativeSeparators(path);
-        const std::vector<Message> expected{{NoneLocked, Icon::Information},
-                                            {shown + " locked", Icon::Information},
-                                            {shown, Icon::None},
-                                            {shown + " unlocked", Icon::Information},
-                                            {NoneLocked, Icon::Information}};
-        QCOMPARE(Messages(*world), expected);
-        QCOMPARE(world->messages.shown[2].buttons, bolthold::platform::MessageButtons::Ok);
+        const std::string shown = ShownPath(path);
+        QCOMPARE(Shown(world->fakes.messages),
+                 (QStringList{Box(texts::NoneLocked, core::Icon::Information),
+                              Box(texts::Fill(texts::Locked, {shown}), core::Icon::Information),
+                              Box(shown, core::Icon::None),
+                              Box(texts::Fill(texts::Unlocked, {shown}), core::Icon::Information),
+                              Box(texts::NoneLocked, core::Icon::Information)}));
     }
 
-    void lockTwiceRefusesTheSecond()
+    // Lock takes the folder list's path; the box only tells whether a folder was chosen.
+    void lockWithoutAChoice_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("nothing chosen since the start")
+            << QString() << Box(texts::ChooseFolder, core::Icon::Exclamation);
+        // The list still shows the working directory: a typed name never chooses a folder.
+        QTest::newRow("a typed name only")
+            << "Photos" << QString(); // filled in by the test, which knows the working directory
+    }
+    void lockWithoutAChoice()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, box);
+        if (box.isEmpty()) {
+            const std::string work = ShownPath(world->work);
+            box = Box(texts::Fill(texts::FolderHoldsWorkDir, {work, work}), core::Icon::Exclamation);
+        }
+        QTest::keyClicks(Text1(), typed);
+        world->Click("Protect");
+        QCOMPARE(Shown(world->fakes.messages), QStringList{box});
+        QCOMPARE(world->fakes.store.writeCount, 0);
+        QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
+    }
+
+    // A failed move: the core's notice, and the folder list keeps the folder chosen.
+    void lockFailureShowsTheNotice()
+    {
+        world->fakes.fileSystem.moves.push_back(MoveError::InUse);
+        Choose(folder);
+        world->Click("Protect");
+        const std::string reason = texts::Fill(texts::MoveInUse, {Injected});
+        QCOMPARE(Shown(world->fakes.messages),
+                 QStringList{Box(texts::Fill(texts::LockMoveFailed, {ShownPath(folder), reason}),
+                                 core::Icon::Critical)});
+        VerifyNotLocked(folder, contents, world->fakes.store);
+        QCOMPARE(world->window().FolderListPath(), folder);
+        QCOMPARE(Text1()->text(), QStringLiteral("Photos"));
+        // And the next try works.
+        world->Click("Protect");
+        VerifyLocked(folder, contents, world->fakes.store);
+    }
+
+    void unlockFailureShowsTheNotice()
     {
         Choose(folder);
         world->Click("Protect");
-        const QString other = world->data + "/Other";
-        Choose(other);
-        world->Click("Protect");
-        QCOMPARE(Messages(*world).back(), (Message{AlreadyLocked, Icon::Exclamation}));
-        QVERIFY(QFileInfo(other).isDir());
-        VerifyLocked(folder, contents);
+        world->fakes.messages.shown.clear();
+        world->fakes.fileSystem.moves.push_back(MoveError::AccessDenied);
+        world->Click("Unprotect");
+        const std::string reason = texts::Fill(texts::UnlockAccessDenied, {Injected});
+        QCOMPARE(Shown(world->fakes.messages),
+                 QStringList{
+                     Box(texts::Fill(texts::UnlockMoveFailed, {ShownPath(Lock()), ShownPath(folder), reason}),
+                         core::Icon::Critical)});
+        VerifyLocked(folder, contents, world->fakes.store);
     }
 
     void unlockWithNothingLockedSaysNothing()
     {
         world->Click("Unprotect");
-        QVERIFY(world->messages.shown.empty());
-        QCOMPARE(world->failing->writes, 0);
-        QCOMPARE(world->fileSystem.moveCalls, 0);
-    }
-
-    void lockWithoutAChoice_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("nothing chosen since start") << "" << ChooseFolder;
-        // The list still shows the working directory: a typed name never chooses a folder.
-        QTest::newRow("a typed name only")
-            << "Photos"
-            << QStringLiteral(
-                   "%1 holds %1, the folder Bolthold keeps the locked folder in, so it cannot be "
-                   "locked. Please choose another folder, or start Bolthold from a folder outside it.");
-    }
-    void lockWithoutAChoice()
-    {
-        QFETCH(QString, typed);
-        QFETCH(QString, message);
-        QTest::keyClicks(world->Find<QLineEdit>("Text1"), typed);
-        world->Click("Protect");
-        if (message.contains("%1"))
-            message = message.arg(world->work);
-        QCOMPARE(Messages(*world), (std::vector<Message>{{message, Icon::Exclamation}}));
-        QCOMPARE(world->failing->writes, 0);
-        QCOMPARE(world->fileSystem.moveCalls, 0);
-    }
-
-    // Refused before anything is written.
-    void refusals_data()
-    {
-        QTest::addColumn<QString>("choice"); // below the drive
-        QTest::addColumn<QString>("message");
-        QTest::newRow("holds the working directory")
-            << "work"
-            << "%1 holds %2, the folder Bolthold keeps the locked folder in, so it cannot be locked.";
-        QTest::newRow("holds it further down") << "data"
-                                               << "%1 holds %2, the folder Bolthold keeps";
-        QTest::newRow("is the home folder") << "home"
-                                            << "%1 is your home folder, which Bolthold does not lock.";
-        QTest::newRow("no longer exists") << "data/Photos.old"
-                                          << "%1 no longer exists.";
-    }
-    void refusals()
-    {
-        QFETCH(QString, choice);
-        QFETCH(QString, message);
-        const QString path = world->drive + '/' + choice;
-        if (choice == "data") {
-            const QString inner = world->data + "/Photos.old/inner";
-            QVERIFY(QDir::setCurrent(inner));
-            world->Open();
-            message = message.arg(path, inner);
-        } else {
-            message = message.contains("%2") ? message.arg(path, world->work) : message.arg(path);
-        }
-        Choose(world->data + "/Other"); // the list starts at the working directory: choose away first
-        Choose(path);
-        const Tree before = Snapshot(path);
-        const QString gone = world->Path("moved-away");
-        if (message.contains("no longer exists"))
-            QVERIFY(QDir().rename(path, gone));
-        world->Click("Protect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Exclamation);
-        QVERIFY2(world->messages.shown[0].text.startsWith(message),
-                 qPrintable(world->messages.shown[0].text));
-        QCOMPARE(world->failing->writes, 0);
-        QCOMPARE(world->fileSystem.moveCalls, 0);
-        QCOMPARE(world->RawRecord(), std::string());
-        QCOMPARE(Snapshot(Exists(path) ? path : gone), before);
-    }
-
-    // A failure at each step of Lock: the folder stays (or is put back) and the record with it.
-    void lockFailures_data()
-    {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<int>("moveError");
-        QTest::addColumn<QString>("says");
-        enum Step { PlaceWrite, RecordWrite, Move, RealTargetExists, Hide };
-        QTest::newRow("place write") << int(PlaceWrite) << 0 << "could not save its record";
-        QTest::newRow("record write") << int(RecordWrite) << 0 << "could not save its record";
-        QTest::newRow("move: another volume")
-            << int(Move) << int(MoveError::CrossDevice) << "on another drive";
-        QTest::newRow("move: in use") << int(Move) << int(MoveError::InUse) << "in use by another program";
-        QTest::newRow("move: not allowed")
-            << int(Move) << int(MoveError::AccessDenied) << "not allowed to move it";
-        QTest::newRow("move: into itself") << int(Move) << int(MoveError::IntoItself) << "lies inside it";
-        QTest::newRow("move: other") << int(Move) << int(MoveError::Other) << "could not be moved";
-        QTest::newRow("something of the lock name exists")
-            << int(RealTargetExists) << 0 << "already exists in";
-        QTest::newRow("hide") << int(Hide) << 0 << "could not hide it";
-    }
-    void lockFailures()
-    {
-        QFETCH(int, step);
-        QFETCH(int, moveError);
-        QFETCH(QString, says);
-        switch (step) {
-        case 0:
-            world->failing->FailNextWrite();
-            break;
-        case 1:
-            world->keyed->failKey = "registry key";
-            world->keyed->failures = 1;
-            break;
-        case 2:
-            world->fileSystem.moves.push_back(MoveError(moveError));
-            break;
-        case 3:
-            QVERIFY(QDir().mkpath(Lock())); // an empty folder of the lock name must not be swallowed
-            break;
-        case 4:
-            world->fileSystem.failHidden = true;
-            break;
-        }
-        Choose(folder);
-        world->Click("Protect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Critical);
-        QVERIFY2(world->messages.shown[0].text.contains(says), qPrintable(world->messages.shown[0].text));
-        QVERIFY(!world->messages.shown[0].text.endsWith(" locked"));
-        QCOMPARE(world->Record(), QString());
-        QCOMPARE(world->Record("lock location"), QString());
-        QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(Snapshot(folder), contents);
-        if (step == 3) {
-            QVERIFY(QFileInfo(Lock()).isDir());
-            QVERIFY(Snapshot(Lock()).isEmpty());
-        } else {
-            QVERIFY(!Exists(Lock()));
-        }
-        // And the next try works.
-        world->messages.Reset();
-        world->fileSystem.failHidden = false;
-        if (step == 3)
-            QVERIFY(QDir(Lock()).removeRecursively());
-        world->Click("Protect");
-        VerifyLocked(folder, contents);
-    }
-
-    // The move fails and the record cannot be taken back either: the next Unlock clears it.
-    void lockFailureWithAStuckRecord()
-    {
-        world->fileSystem.moves.push_back(MoveError::InUse);
-        world->keyed->failKey = "registry key";
-        world->keyed->skip = 1; // the record is written; taking it back fails
-        world->keyed->failures = 1;
-        Choose(folder);
-        world->Click("Protect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Critical);
-        QVERIFY2(world->messages.shown[0].text.contains("Unlock will clear it"),
-                 qPrintable(world->messages.shown[0].text));
-        QCOMPARE(world->Record(), QDir::toNativeSeparators(folder));
-        QCOMPARE(Snapshot(folder), contents);
-
-        world->messages.Reset();
-        world->Click("Unprotect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Information);
-        VerifyNotLocked(folder, contents);
-    }
-
-    void hideFailsAndTheMoveBackFailsToo()
-    {
-        world->fileSystem.failHidden = true;
-        world->fileSystem.moves = {std::nullopt, MoveError::InUse};
-        Choose(folder);
-        world->Click("Protect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Critical);
-        QVERIFY(world->messages.shown[0].text.contains("use Unlock to put it back"));
-        VerifyLocked(folder, contents);
-        world->fileSystem.failHidden = false;
-        world->Click("Unprotect");
-        VerifyNotLocked(folder, contents);
-        QCOMPARE(world->messages.shown.back().text, QDir::toNativeSeparators(folder) + " unlocked");
-    }
-
-    // A failure at each step of Unlock: the folder and the record still agree.
-    void unlockFailures_data()
-    {
-        QTest::addColumn<QString>("failure");
-        QTest::addColumn<int>("icon");
-        QTest::addColumn<QString>("says");
-        QTest::addColumn<bool>("folderBack");
-        QTest::addColumn<bool>("recordCleared");
-        QTest::newRow("move not allowed")
-            << "move" << int(Icon::Critical) << "not allowed to move it there" << false << false;
-        QTest::newRow("something at the former path")
-            << "occupied" << int(Icon::Critical) << "Something already stands at" << false << false;
-        QTest::newRow("nothing at the lock place")
-            << "vanished" << int(Icon::Critical) << "There is nothing at" << false << false;
-        QTest::newRow("attributes") << "normal" << int(Icon::Exclamation) << "could not reset its attributes"
-                                    << true << true;
-        QTest::newRow("record clearing")
-            << "clear" << int(Icon::Critical) << "could not clear its record" << true << false;
-    }
-    void unlockFailures()
-    {
-        QFETCH(QString, failure);
-        QFETCH(int, icon);
-        QFETCH(QString, says);
-        QFETCH(bool, folderBack);
-        QFETCH(bool, recordCleared);
-        Choose(folder);
-        world->Click("Protect");
-        VerifyLocked(folder, contents);
-        world->messages.Reset();
-        const QString parked = world->Path("parked");
-        if (failure == "move")
-            world->fileSystem.moves.push_back(MoveError::AccessDenied);
-        else if (failure == "occupied")
-            QVERIFY(QDir().mkpath(folder));
-        else if (failure == "vanished")
-            QVERIFY(QDir().rename(Lock(), parked));
-        else if (failure == "normal")
-            world->fileSystem.failNormal = true;
-        else if (failure == "clear")
-            world->failing->FailNextWrite();
-
-        world->Click("Unprotect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(int(world->messages.shown[0].icon), icon);
-        const QString text = world->messages.shown[0].text;
-        QVERIFY2(text.contains(says), qPrintable(text));
-        QVERIFY(!text.endsWith(" unlocked"));
-        if (!folderBack) {
-            // Both places are named.
-            QVERIFY2(text.contains(Lock()) && text.contains(folder), qPrintable(text));
-            QCOMPARE(world->Record(), QDir::toNativeSeparators(folder));
-            if (failure == "vanished")
-                QCOMPARE(Snapshot(parked), contents);
-            else
-                QCOMPARE(Snapshot(Lock()), contents);
-            return;
-        }
-        QCOMPARE(Snapshot(folder), contents);
-        QVERIFY(!Exists(Lock()));
-        QCOMPARE(world->Record().isEmpty(), recordCleared);
-        if (!recordCleared) {
-            // The next Unlock finds the folder in its place and clears the record.
-            world->messages.Reset();
-            world->Click("Unprotect");
-            QCOMPARE(world->messages.shown.size(), 1u);
-            QCOMPARE(world->messages.shown[0].icon, Icon::Information);
-            QVERIFY(world->messages.shown[0].text.contains("cleared its record"));
-            VerifyNotLocked(folder, contents);
-        }
-    }
-
-    void unlockFromAnotherWorkingDirectory()
-    {
-        Choose(folder);
-        world->Click("Protect");
-        const QString elsewhere = world->drive + "/elsewhere";
-        QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(QDir::setCurrent(elsewhere));
-        world->Open();
-        world->messages.Reset();
-        world->Click("Command5");
-        world->Click("Unprotect");
-        const QString shown = QDir::toNativeSeparators(folder);
-        QCOMPARE(Messages(*world),
-                 (std::vector<Message>{{shown, Icon::None}, {shown + " unlocked", Icon::Information}}));
-        VerifyNotLocked(folder, contents);
-        QVERIFY(!Exists(world->LockPath(elsewhere)));
-    }
-
-    // A record from before the place was kept: Unlock looks in the working directory.
-    void recordWithoutPlaceFallsBackToTheWorkingDirectory()
-    {
-        Choose(folder);
-        world->Click("Protect");
-        QVERIFY(world->store->Remove("lock location"));
-        const QString elsewhere = world->drive + "/elsewhere";
-        QVERIFY(QDir().mkpath(elsewhere));
-        QVERIFY(QDir::setCurrent(elsewhere));
-        world->Open();
-        world->messages.Reset();
-        world->Click("Unprotect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Critical);
-        QVERIFY(world->messages.shown[0].text.contains(world->LockPath(elsewhere)));
-        VerifyLocked(folder, contents);
-
-        QVERIFY(QDir::setCurrent(world->work));
-        world->Open();
-        world->Click("Unprotect");
-        VerifyNotLocked(folder, contents);
-    }
-
-    void unreadableRecords_data()
-    {
-        QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<bool>("inPlace"); // the damaged value sits in "lock location" instead
-        QTest::newRow("not an envelope") << QByteArray("C:\\Users\\ann\\Photos") << false;
-        QTest::newRow("cut short") << QByteArray("0123456789abcde") << false;
-        bolthold::BlowFish cipher;
-        const std::string otherKey = cipher.EncryptString("/data/Photos", "another key");
-        QTest::newRow("sealed with another key") << QByteArray::fromStdString(otherKey) << false;
-        const std::string relative = cipher.EncryptString("Photos");
-        QTest::newRow("not a full path") << QByteArray::fromStdString(relative) << false;
-        QTest::newRow("damaged place") << QByteArray("garbage!garbage!") << true;
-    }
-    void unreadableRecords()
-    {
-        QFETCH(QByteArray, record);
-        QFETCH(bool, inPlace);
-        bolthold::BlowFish cipher;
-        if (inPlace) {
-            world->WriteRaw("registry key", cipher.EncryptString(folder.toStdString()));
-            world->WriteRaw("lock location", record.toStdString());
-        } else {
-            world->WriteRaw("registry key", record.toStdString());
-        }
-        const std::string before = world->RawRecord();
-        world->Click("Unprotect");
-        if (!inPlace)
-            world->Click("Command5");
-        for (const auto& shown : world->messages.shown) {
-            QCOMPARE(shown.icon, Icon::Critical);
-            QVERIFY2(shown.text.contains("record of the locked folder"), qPrintable(shown.text));
-        }
-        QCOMPARE(world->messages.shown.size(), inPlace ? 1u : 2u);
-        QCOMPARE(world->RawRecord(), before);
-        QCOMPARE(world->fileSystem.moveCalls, 0);
-        QCOMPARE(Snapshot(folder), contents);
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
+        QCOMPARE(world->fakes.store.writeCount, 0);
+        QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
     }
 
     void unreadableSettings_data()
@@ -517,68 +265,104 @@ private slots:
     {
         QFETCH(QString, button);
         Choose(folder);
-        world->failing->FailNextRead();
+        world->fakes.store.unreadable = true;
         world->Click(button.toLatin1().constData());
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Critical);
-        QVERIFY(world->messages.shown[0].text.contains("cannot read its settings"));
-        QCOMPARE(world->failing->writes, 0);
-        QCOMPARE(world->fileSystem.moveCalls, 0);
+        QCOMPARE(Shown(world->fakes.messages),
+                 QStringList{Box(texts::SettingsUnreadable, core::Icon::Critical)});
+        QCOMPARE(world->fakes.store.writeCount, 0);
+        QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
+        QCOMPARE(Snapshot(folder), contents);
     }
 
-    // The locked folder leaves the folder list and comes back to it, chosen again.
+    // The locked folder's row leaves the folder list and comes back; the chosen folder keeps its row,
+    // and nothing else is chosen in its place.
+    void folderListFollowsTheFolder_data()
+    {
+        QTest::addColumn<QString>("meanwhile"); // chosen between Lock and Unlock; empty: nothing
+        QTest::newRow("nothing else chosen: the folder comes back chosen") << QString();
+        QTest::newRow("another folder chosen meanwhile: it stays chosen") << "Other";
+    }
     void folderListFollowsTheFolder()
     {
+        QFETCH(QString, meanwhile);
         auto* view = world->Find<QTreeView>("Dir1");
         Choose(folder);
-        const auto names = [&] {
-            QStringList list;
-            const QModelIndex data =
-                view->currentIndex().isValid() ? view->currentIndex().parent() : QModelIndex();
-            for (int row = 0; row < view->model()->rowCount(data); ++row)
-                list << view->model()->index(row, 0, data).data().toString();
-            return list;
-        };
-        QTRY_COMPARE(names(), (QStringList{"Other", "Photos.old"}));
+        const QPersistentModelIndex data(view->currentIndex().parent());
+        QTRY_COMPARE(Rows(view, data), (QStringList{"Other", "Photos.old"}));
+
         world->Click("Protect");
-        // Nothing is chosen in the list now, but the folder list's path is unchanged.
-        QCOMPARE(world->window().FolderListPath(), folder);
-        QCOMPARE(world->Find<QLineEdit>("Text1")->text(), QStringLiteral("Photos"));
+        QTRY_COMPARE(Rows(view, data), QStringList{"Other"});
         QVERIFY(!view->currentIndex().isValid());
-        QVERIFY(world->window().SetFolderListPath(world->data + "/Other"));
-        QTRY_COMPARE(names(), (QStringList{"Other"}));
-        QVERIFY(world->window().SetFolderListPath(folder) == false);
+        QCOMPARE(world->window().FolderListPath(), folder);
+        QCOMPARE(Text1()->text(), QStringLiteral("Photos"));
+        QVERIFY(!world->window().SetFolderListPath(folder));
+        const QString chosen = meanwhile.isEmpty() ? folder : world->data + '/' + meanwhile;
+        if (!meanwhile.isEmpty())
+            Choose(chosen);
+
         world->Click("Unprotect");
-        QTRY_COMPARE(names(), (QStringList{"Other", "Photos.old"}));
+        QTRY_COMPARE(Rows(view, data), (QStringList{"Other", "Photos.old"}));
+        QTRY_VERIFY(view->currentIndex().isValid());
+        QCOMPARE(view->currentIndex().data().toString(), QDir(chosen).dirName());
+        QCOMPARE(world->window().FolderListPath(), chosen);
+        QCOMPARE(Text1()->text(), Q(core::BaseName(ToPath(chosen))));
+        const std::string shown = ShownPath(folder);
+        QCOMPARE(Shown(world->fakes.messages),
+                 (QStringList{Box(texts::Fill(texts::Locked, {shown}), core::Icon::Information),
+                              Box(texts::Fill(texts::Unlocked, {shown}), core::Icon::Information)}));
     }
 
-    // A real process stopped hard between the record and the move: nothing is lost, and the
-    // next start clears the record.
+    // A real process stopped hard between the record and the move, as by a crash or a power cut:
+    // nothing is lost, and the next start clears the record and can lock again.
     void processStoppedBetweenRecordAndMove()
     {
+        FileStore file(world->Path("config/Bolthold/system.conf"));
         QProcess helper;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("BOLTHOLD_TEST_STOP_AFTER_RECORD", "1");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", world->home);
         helper.setProcessEnvironment(environment);
         helper.setWorkingDirectory(world->work);
-        helper.start(QStringLiteral(LOCK_HELPER), {world->settingsFile, world->drive, folder});
-        QVERIFY(helper.waitForFinished(60000));
+        helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        helper.start(QStringLiteral(LOCK_HELPER), {file.file(), folder});
+        QVERIFY2(helper.waitForFinished(60000), qPrintable(helper.errorString()));
         QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(helper.exitCode(), 75); // stopped by the hook, not finished
-        QCOMPARE(world->Record(), QDir::toNativeSeparators(folder));
-        QCOMPARE(Snapshot(folder), contents);
+        QCOMPARE(helper.exitCode(), 75); // stopped at the move, not finished
+        {
+            FileStore afterStop(file.file());
+            VerifyRecordedButNotMoved(afterStop.store());
+            if (QTest::currentTestFailed())
+                return;
+        }
 
-        world->Open();
+        // The next start.
+        world->Open(&file.Reopen());
         world->Click("Unprotect");
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Information);
-        QVERIFY(world->messages.shown[0].text.contains("cleared its record"));
-        VerifyNotLocked(folder, contents);
+        QCOMPARE(Shown(world->fakes.messages),
+                 QStringList{Box(texts::Fill(texts::NotLockedCleared, {ShownPath(folder), ShownPath(Lock())}),
+                                 core::Icon::Information)});
+        {
+            FileStore afterUnlock(file.file());
+            VerifyNotLocked(folder, contents, afterUnlock.store());
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        world->fakes.messages.shown.clear();
         Choose(folder);
         world->Click("Protect");
-        VerifyLocked(folder, contents);
+        QCOMPARE(Shown(world->fakes.messages),
+                 QStringList{Box(texts::Fill(texts::Locked, {ShownPath(folder)}), core::Icon::Information)});
+        FileStore afterLock(file.file());
+        VerifyLocked(folder, contents, afterLock.store());
+    }
+
+private:
+    void VerifyRecordedButNotMoved(core::SettingsStore& store)
+    {
+        QVERIFY(!Record(store).empty());
+        QVERIFY(!store.Read(core::keys::LockLocation).value_or(std::string()).empty());
+        QCOMPARE(Snapshot(folder), contents);
+        QVERIFY(!Exists(Lock()));
     }
 };
 

@@ -1,49 +1,42 @@
-// The main window's controls, the drive check, the folder choice and the instructions banner.
-#include "LockerTestKit.h"
-
-#include "FolderNames.h"
-
-#include <bolthold/gate/Form1.h>
-#include <bolthold/platform/ProductPage.h>
-
+// The main window's working controls: their layout, texts, tab order and focus; the drive list and
+// its check; the folder list and the chosen-folder box; the instructions banner.
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
 
+#include <bolthold/core/FolderNames.h>
+#include <bolthold/core/Texts.h>
+#include <bolthold/platform/ProductPage.h>
+
+#include "Form1.h"
+#include "Locker.h"
+#include "QtText.h"
+#include "UiTestKit.h"
+
 #include <memory>
 
-using bolthold::testing::LockerWorld;
-using Icon = bolthold::platform::MessageIcon;
+namespace core = bolthold::core;
+namespace texts = bolthold::core::texts;
+using bolthold::platform::DriveType;
+using bolthold::ui::Q;
+using bolthold::ui::ToPath;
+using bolthold::ui::Utf8;
+using bolthold::uitest::Box;
+using bolthold::uitest::LockerWorld;
+using bolthold::uitest::Row;
+using bolthold::uitest::Rows;
+using bolthold::uitest::Shown;
+using bolthold::uitest::TabOrder;
 
 namespace {
 
-const QString NotFixed =
-    QStringLiteral("This software will only work on local, permanent hard disks; it does not "
-                   "support backup drives, flash drives, temporary drives etc");
-const QString NotRecognised = QStringLiteral("Not a recognised local hard drive or format.");
-
-// The rows the folder list shows under path, in order.
-QStringList Shown(QTreeView* view, const QModelIndex& parent)
+bool IsSameOrInside(const QString& inner, const QString& outer)
 {
-    QStringList names;
-    for (int row = 0; row < view->model()->rowCount(parent); ++row)
-        names << view->model()->index(row, 0, parent).data().toString();
-    return names;
-}
-
-QModelIndex Row(QTreeView* view, const QModelIndex& parent, const QString& name)
-{
-    for (int row = 0; row < view->model()->rowCount(parent); ++row) {
-        const QModelIndex index = view->model()->index(row, 0, parent);
-        if (index.data().toString() == name)
-            return index;
-    }
-    return {};
+    return core::IsSameOrInside(ToPath(inner), ToPath(outer));
 }
 
 } // namespace
@@ -64,21 +57,25 @@ private:
         QVERIFY2(index >= 0, qPrintable(root));
         Drive1()->setCurrentIndex(index);
     }
+    void AddDrive(const QString& root, DriveType type)
+    {
+        QVERIFY(QDir().mkpath(root));
+        world->fakes.drives.entries.push_back({ToPath(root), type});
+    }
+    QString Page() const { return bolthold::platform::ProductPageUrl().toString(); }
 
 private slots:
     void init()
     {
         world = std::make_unique<LockerWorld>();
         QVERIFY(world->valid());
-        world->drives.entries.push_back({world->Path("second"), bolthold::platform::DriveType::Fixed});
+        AddDrive(world->Path("second"), DriveType::Fixed);
         QVERIFY(QDir().mkpath(world->Path("second/Music")));
-        for (const char* name : {"Photos.old", "b", "A", "c", ".hidden", "mnt/usb2", "mnt/plain"})
+        for (const char* name : {"Photos.old", "b", "A", "c", ".hidden", "mnt/plain"})
             QVERIFY(QDir().mkpath(world->data + '/' + name));
-        world->drives.entries.push_back(
-            {world->data + "/mnt/usb2", bolthold::platform::DriveType::Removable});
-        QVERIFY(QDir().mkpath(world->Path("blind")));
-        world->drives.entries.push_back({world->Path("blind"), bolthold::platform::DriveType::Fixed});
-        world->drives.blind << world->Path("blind");
+        AddDrive(world->data + "/mnt/usb2", DriveType::Removable);
+        AddDrive(world->Path("blind"), DriveType::Fixed);
+        world->fakes.drives.blind.push_back(ToPath(world->Path("blind")));
         world->Open();
     }
     void cleanup() { world.reset(); }
@@ -90,22 +87,20 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("toolTip");
         QTest::addColumn<qreal>("points");
-        QTest::newRow("Drive1") << "Drive1" << QRect(8, 0, 201, 24) << ""
-                                << "" << 8.25;
-        QTest::newRow("Dir1") << "Dir1" << QRect(8, 32, 201, 198) << ""
-                              << "Choose folder you want to lock here" << 8.25;
-        QTest::newRow("Label1") << "Label1" << QRect(8, 240, 201, 17) << "Chosen Folder Text Box :"
-                                << "" << 8.25;
-        QTest::newRow("Text1") << "Text1" << QRect(8, 256, 201, 27) << ""
-                               << "Folder name should display here" << 8.25;
-        QTest::newRow("Protect") << "Protect" << QRect(216, 0, 345, 161) << "Lock"
-                                 << "Select the folder from the menu and click here" << 13.5;
-        QTest::newRow("Unprotect") << "Unprotect" << QRect(216, 168, 345, 73) << "Unlock"
-                                   << "This unlocks all known folders" << 13.5;
-        QTest::newRow("Command5") << "Command5" << QRect(216, 248, 177, 33) << "Show Locked Folder"
-                                  << "" << 8.25;
-        QTest::newRow("Image2") << "Image2" << QRect(8, 288, 553, 30) << ""
-                                << "" << 0.0;
+        QTest::newRow("Drive1") << "Drive1" << QRect(8, 0, 201, 24) << QString() << QString() << 8.25;
+        QTest::newRow("Dir1") << "Dir1" << QRect(8, 32, 201, 198) << QString() << Q(texts::FolderListTip)
+                              << 8.25;
+        QTest::newRow("Label1") << "Label1" << QRect(8, 240, 201, 17) << Q(texts::ChosenFolderLabel)
+                                << QString() << 8.25;
+        QTest::newRow("Text1") << "Text1" << QRect(8, 256, 201, 27) << QString() << Q(texts::ChosenFolderTip)
+                               << 8.25;
+        QTest::newRow("Protect") << "Protect" << QRect(216, 0, 345, 161) << Q(texts::LockButton)
+                                 << Q(texts::LockTip) << 13.5;
+        QTest::newRow("Unprotect") << "Unprotect" << QRect(216, 168, 345, 73) << Q(texts::UnlockButton)
+                                   << Q(texts::UnlockTip) << 13.5;
+        QTest::newRow("Command5") << "Command5" << QRect(216, 248, 177, 33) << Q(texts::ShowButton)
+                                  << QString() << 8.25;
+        QTest::newRow("Image2") << "Image2" << QRect(8, 288, 553, 30) << QString() << QString() << 0.0;
     }
     void controls()
     {
@@ -116,6 +111,7 @@ private slots:
         QFETCH(qreal, points);
         auto* widget = world->window().findChild<QWidget*>(name);
         QVERIFY(widget);
+        QVERIFY(widget->isVisible());
         QCOMPARE(widget->geometry(), geometry);
         QCOMPARE(widget->toolTip(), toolTip);
         if (auto* button = qobject_cast<QPushButton*>(widget))
@@ -130,110 +126,159 @@ private slots:
         }
     }
 
-    void startState()
+    void folderListHasTheFocusAndTabGoesDownTheWindow()
+    {
+        QCOMPARE(TabOrder(Drive1()),
+                 (QStringList{"Drive1", "Dir1", "Text1", "Protect", "Unprotect", "Command5", "Image2"}));
+        world->window().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&world->window()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Dir1()));
+        // The label names the box it stands over.
+        QCOMPARE(world->Find<QLabel>("Label1")->buddy(), static_cast<QWidget*>(Text1()));
+    }
+
+    void startsAtTheWorkingDirectory()
     {
         QVERIFY(Text1()->text().isEmpty());
         QVERIFY(!Text1()->isReadOnly());
-        const auto* banner = world->Find<QLabel>("Image2");
-        QCOMPARE(banner->pixmap().size(), QSize(553, 30));
+        QCOMPARE(world->Find<QLabel>("Image2")->pixmap().size(), QSize(553, 30));
         QCOMPARE(Drive1()->currentData().toString(), world->drive);
+        QCOMPARE(world->window().CurrentDrive(), world->drive);
         QCOMPARE(world->window().FolderListPath(), world->work);
-        QCOMPARE(Drive1()->count(), static_cast<int>(world->drives.entries.size()));
-        QVERIFY(world->messages.shown.empty());
+        QVERIFY(Dir1()->currentIndex().isValid());
+        QCOMPARE(Dir1()->currentIndex().data().toString(), QStringLiteral("work"));
+        QCOMPARE(Drive1()->count(), static_cast<int>(world->fakes.drives.entries.size()));
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
+    }
+
+    // A working directory on no drive of the list starts the list at the system drive's root.
+    void startsAtTheSystemDriveWhenTheWorkingDirectoryIsOnNone_data()
+    {
+        QTest::addColumn<QString>("workDir"); // below the sandbox
+        QTest::newRow("outside every drive") << "elsewhere/deeper";
+        QTest::newRow("on a drive whose paths cannot be told") << "blind/deeper";
+    }
+    void startsAtTheSystemDriveWhenTheWorkingDirectoryIsOnNone()
+    {
+        QFETCH(QString, workDir);
+        const QString path = world->Path(workDir);
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(QDir::setCurrent(path));
+        world->Open();
+        QCOMPARE(world->window().CurrentDrive(), world->drive);
+        QCOMPARE(world->window().FolderListPath(), world->drive);
+        QVERIFY(!Dir1()->currentIndex().isValid());
+        QVERIFY(Text1()->text().isEmpty());
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
+    }
+
+    // The drive check falls back to the system drive, so the list holds it even when the system
+    // does not name it.
+    void systemDriveIsAlwaysListed()
+    {
+        auto& entries = world->fakes.drives.entries;
+        entries.erase(entries.begin());
+        world->fakes.drives.system = ToPath(world->drive);
+        world->Open();
+        QCOMPARE(Drive1()->count(), static_cast<int>(entries.size()) + 1);
+        QCOMPARE(Drive1()->itemData(0).toString(), world->drive);
+        QCOMPARE(Drive1()->itemText(0), QDir::toNativeSeparators(world->drive));
+        QCOMPARE(world->window().CurrentDrive(), world->drive);
+    }
+
+    // Each drive shows the way the platform names it, which starts with where it is mounted.
+    void drivesAreListedByTheirNames()
+    {
+        const auto& entries = world->fakes.drives.entries;
+        QCOMPARE(Drive1()->count(), static_cast<int>(entries.size()));
+        for (int i = 0; i < Drive1()->count(); ++i) {
+            const QString root = bolthold::ui::FromPath(entries[static_cast<std::size_t>(i)].root);
+            QCOMPARE(Drive1()->itemData(i).toString(), root);
+            QCOMPARE(Drive1()->itemText(i), QStringLiteral("%1  (%2)").arg(root, QDir(root).dirName()));
+        }
     }
 
     // Every drive that is not a fixed disk leads back to the system drive with one message.
     void driveCheck_data()
     {
         QTest::addColumn<QString>("drive");
-        QTest::addColumn<QString>("message"); // empty: accepted
-        QTest::newRow("removable") << "usb" << NotFixed;
-        QTest::newRow("network") << "net" << NotFixed;
-        QTest::newRow("optical") << "cd" << NotFixed;
-        QTest::newRow("RAM disk") << "ram" << NotFixed;
-        QTest::newRow("unknown type") << "other" << NotFixed;
-        QTest::newRow("not ready") << "missing" << NotRecognised;
-        QTest::newRow("drive part unknown") << "blind" << NotRecognised;
-        QTest::newRow("another fixed disk") << "second"
-                                            << "";
+        QTest::addColumn<QStringList>("boxes"); // none: accepted
+        const QStringList notFixed{Box(texts::NotFixedDrive, core::Icon::Exclamation)};
+        const QStringList notRecognised{Box(texts::NotRecognisedDrive, core::Icon::Exclamation)};
+        QTest::newRow("removable") << "usb" << notFixed;
+        QTest::newRow("network") << "net" << notFixed;
+        QTest::newRow("optical") << "cd" << notFixed;
+        QTest::newRow("RAM disk") << "ram" << notFixed;
+        QTest::newRow("unknown type") << "other" << notFixed;
+        QTest::newRow("not ready") << "missing" << notRecognised;
+        QTest::newRow("drive of its paths unknown") << "blind" << notRecognised;
+        QTest::newRow("another fixed disk") << "second" << QStringList();
     }
     void driveCheck()
     {
         QFETCH(QString, drive);
-        QFETCH(QString, message);
+        QFETCH(QStringList, boxes);
         QVERIFY(world->window().SetFolderListPath(world->data + "/A"));
         ChooseDrive(world->Path(drive));
-        if (message.isEmpty()) {
-            QVERIFY(world->messages.shown.empty());
-            QCOMPARE(Drive1()->currentData().toString(), world->Path(drive));
+        QCOMPARE(Shown(world->fakes.messages), boxes);
+        if (boxes.isEmpty()) {
+            QCOMPARE(world->window().CurrentDrive(), world->Path(drive));
             QCOMPARE(world->window().FolderListPath(), world->Path(drive));
             QVERIFY(Text1()->text().isEmpty());
             QVERIFY(world->window().SetFolderListPath(world->Path("second/Music")));
             QCOMPARE(Text1()->text(), QStringLiteral("Music"));
             return;
         }
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].text, message);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Exclamation);
         QCOMPARE(Drive1()->currentData().toString(), world->drive);
         QCOMPARE(world->window().CurrentDrive(), world->drive);
-        QVERIFY2(bolthold::IsSameOrInside(world->window().FolderListPath(), world->drive),
+        QVERIFY2(IsSameOrInside(world->window().FolderListPath(), world->drive),
                  qPrintable(world->window().FolderListPath()));
+        // The folder list works on the system drive again.
+        QVERIFY(world->window().SetFolderListPath(world->data + "/b"));
+        QCOMPARE(Text1()->text(), QStringLiteral("b"));
     }
 
     // Going back to a system drive that fails the check too shows the message once more and stops.
     void systemDriveThatFailsTheCheck()
     {
-        world->drives.entries[0].type = bolthold::platform::DriveType::Remote;
+        world->fakes.drives.entries[0].type = DriveType::Remote;
         ChooseDrive(world->Path("usb"));
-        QCOMPARE(world->messages.shown.size(), 2u);
-        QCOMPARE(world->messages.shown[0].text, NotFixed);
-        QCOMPARE(world->messages.shown[1].text, NotFixed);
-        QCOMPARE(Drive1()->currentData().toString(), world->drive);
+        const QString notFixed = Box(texts::NotFixedDrive, core::Icon::Exclamation);
+        QCOMPARE(Shown(world->fakes.messages), (QStringList{notFixed, notFixed}));
+        QCOMPARE(world->window().CurrentDrive(), world->drive);
         QCOMPARE(world->window().FolderListPath(), world->drive);
     }
 
-    // Each drive shows the way the platform names it, which starts with where it is mounted.
-    void drivesAreListedByTheirNames()
+    void chosenFolderShowsItsBaseName_data()
     {
-        QCOMPARE(Drive1()->count(), static_cast<int>(world->drives.entries.size()));
-        for (int i = 0; i < Drive1()->count(); ++i) {
-            const QString root = world->drives.entries[i].root;
-            QCOMPARE(Drive1()->itemData(i).toString(), root);
-            QCOMPARE(Drive1()->itemText(i), QStringLiteral("%1  (%2)").arg(root, QDir(root).dirName()));
-        }
-    }
-
-    void chosenFolderShowsItsBaseNameAndSurvives_data()
-    {
-        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("folder"); // below the drive; empty: its root
         QTest::addColumn<QString>("text");
         QTest::newRow("extension") << "data/Photos.old"
                                    << "Photos";
         QTest::newRow("plain") << "data/A"
                                << "A";
-        QTest::newRow("drive root") << ""
-                                    << "";
+        QTest::newRow("drive root") << QString() << QString();
         QTest::newRow("working directory") << "work"
                                            << "work";
     }
-    void chosenFolderShowsItsBaseNameAndSurvives()
+    void chosenFolderShowsItsBaseName()
     {
         QFETCH(QString, folder);
         QFETCH(QString, text);
         const QString path = folder.isEmpty() ? world->drive : world->drive + '/' + folder;
         QVERIFY(world->window().SetFolderListPath(world->data + "/c"));
+        QCOMPARE(Text1()->text(), QStringLiteral("c"));
         QVERIFY(world->window().SetFolderListPath(path));
         QCOMPARE(Text1()->text(), text);
         // Step 2 of the change handler must not take the choice away.
         QCOMPARE(world->window().FolderListPath(), path);
-        QCOMPARE(Drive1()->currentData().toString(), world->drive);
+        QCOMPARE(world->window().CurrentDrive(), world->drive);
         if (!folder.isEmpty()) {
             const QModelIndex current = Dir1()->currentIndex();
             QVERIFY(current.isValid());
             QCOMPARE(current.data().toString(), QDir(path).dirName());
         }
-        QVERIFY(world->messages.shown.empty());
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
     }
 
     void folderListShowsVisibleFoldersOfTheDriveByName()
@@ -241,13 +286,13 @@ private slots:
         QVERIFY(world->window().SetFolderListPath(world->data + "/A"));
         // Rows move as the list sorts what it reads: hold on to the folder, not to its row.
         const QPersistentModelIndex data(Dir1()->currentIndex().parent());
-        QTRY_COMPARE(Shown(Dir1(), data), (QStringList{"A", "b", "c", "mnt", "Photos.old"}));
+        QTRY_COMPARE(Rows(Dir1(), data), (QStringList{"A", "b", "c", "mnt", "Photos.old"}));
         // Another drive mounted inside this one belongs to that drive.
         const QPersistentModelIndex mnt(Row(Dir1(), data, "mnt"));
         Dir1()->expand(mnt);
         QVERIFY(!world->window().SetFolderListPath(world->data + "/mnt/usb2"));
         // Once the folder beside it shows, the listing is read: the other drive is not in it.
-        QTRY_COMPARE(Shown(Dir1(), mnt), QStringList{"plain"});
+        QTRY_COMPARE(Rows(Dir1(), mnt), QStringList{"plain"});
         QVERIFY(!world->window().SetFolderListPath(world->data + "/.hidden"));
         QCOMPARE(world->window().FolderListPath(), world->data + "/A");
         QCOMPARE(Text1()->text(), QStringLiteral("A"));
@@ -257,7 +302,7 @@ private slots:
     {
         Dir1()->setFocus();
         // The list starts at the working directory: drive/{data, home, work}.
-        QTRY_COMPARE(Shown(Dir1(), Dir1()->rootIndex()), (QStringList{"data", "home", "work"}));
+        QTRY_COMPARE(Rows(Dir1(), Dir1()->rootIndex()), (QStringList{"data", "home", "work"}));
         QCOMPARE(Dir1()->currentIndex().data().toString(), QStringLiteral("work"));
         QTest::keyClick(Dir1(), Qt::Key_Up);
         QCOMPARE(Text1()->text(), QStringLiteral("home"));
@@ -265,7 +310,7 @@ private slots:
         QCOMPARE(Text1()->text(), QStringLiteral("data"));
         QCOMPARE(world->window().FolderListPath(), world->data);
         QTest::keyClick(Dir1(), Qt::Key_Right); // opens data
-        QTRY_COMPARE(Dir1()->model()->rowCount(Dir1()->currentIndex()), 5);
+        QTRY_COMPARE(Rows(Dir1(), Dir1()->currentIndex()), (QStringList{"A", "b", "c", "mnt", "Photos.old"}));
         QTest::keyClick(Dir1(), Qt::Key_Down);
         QCOMPARE(Text1()->text(), QStringLiteral("A"));
         QTest::keyClick(Dir1(), Qt::Key_End);
@@ -274,55 +319,83 @@ private slots:
         QTest::keyClick(Dir1(), Qt::Key_Up); // the last folder in data
         QCOMPARE(Text1()->text(), QStringLiteral("Photos"));
         QCOMPARE(world->window().FolderListPath(), world->data + "/Photos.old");
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
+    }
+
+    // A click chooses the folder under it, and so does Enter on the highlighted one.
+    void mouseChoosesFolders()
+    {
+        QTRY_COMPARE(Rows(Dir1(), Dir1()->rootIndex()), (QStringList{"data", "home", "work"}));
+        const QModelIndex data = Row(Dir1(), Dir1()->rootIndex(), "data");
+        QTest::mouseClick(Dir1()->viewport(), Qt::LeftButton, {}, Dir1()->visualRect(data).center());
+        QCOMPARE(Text1()->text(), QStringLiteral("data"));
+        QCOMPARE(world->window().FolderListPath(), world->data);
+        const QModelIndex home = Row(Dir1(), Dir1()->rootIndex(), "home");
+        QTest::mouseClick(Dir1()->viewport(), Qt::LeftButton, {}, Dir1()->visualRect(home).center());
+        QCOMPARE(Text1()->text(), QStringLiteral("home"));
+        QCOMPARE(world->window().FolderListPath(), world->home);
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
     }
 
     void bannerOpensTheInstructions_data()
     {
-        QTest::addColumn<bool>("keyboard");
-        QTest::newRow("mouse") << false;
-        QTest::newRow("keyboard") << true;
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("opened");
+        QTest::newRow("click") << "click" << 1;
+        QTest::newRow("Space") << "space" << 1;
+        QTest::newRow("Enter") << "enter" << 1;
+        QTest::newRow("pressed, but released off the picture") << "drag off" << 0;
+        QTest::newRow("right button") << "right" << 0;
     }
     void bannerOpensTheInstructions()
     {
-        QFETCH(bool, keyboard);
+        QFETCH(QString, how);
+        QFETCH(int, opened);
         auto* banner = world->Find<QLabel>("Image2");
-        if (keyboard) {
-            banner->setFocus();
-            QTest::keyClick(banner, Qt::Key_Space);
-        } else {
+        QCOMPARE(banner->cursor().shape(), Qt::PointingHandCursor);
+        if (how == "click") {
             QTest::mouseClick(banner, Qt::LeftButton, {}, QPoint(100, 15));
+        } else if (how == "space" || how == "enter") {
+            banner->setFocus();
+            QTest::keyClick(banner, how == "space" ? Qt::Key_Space : Qt::Key_Return);
+        } else if (how == "drag off") {
+            QTest::mousePress(banner, Qt::LeftButton, {}, QPoint(100, 15));
+            QTest::mouseRelease(banner, Qt::LeftButton, {}, QPoint(100, 60));
+        } else {
+            QTest::mouseClick(banner, Qt::RightButton, {}, QPoint(100, 15));
         }
-        QCOMPARE(world->browser.opened.size(), 1u);
-        QCOMPARE(world->browser.opened[0], bolthold::platform::ProductPageUrl());
-        QVERIFY(world->messages.shown.empty());
+        std::vector<std::string> expected;
+        if (opened == 1)
+            expected.push_back(Utf8(Page()));
+        QCOMPARE(world->fakes.browser.opened, expected);
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
     }
 
     // Hosted in the main window, the banner opens the very address its caption names.
     void bannerOpensTheAddressInTheCaption()
     {
-        bolthold::gate::Form1 form(world->messages, [this](QWidget* parent) -> QWidget* {
-            return new bolthold::Locker(*world->services, world->fileSystem, world->drives, parent);
+        bolthold::ui::Form1 form(world->fakes.messages, [this](QWidget* parent) -> QWidget* {
+            return new bolthold::ui::Locker(world->fakes.Services(), parent);
         });
         form.show();
         auto* banner = form.findChild<QLabel*>("Image2");
         QVERIFY(banner);
         QTest::mouseClick(banner, Qt::LeftButton);
-        QCOMPARE(world->browser.opened.size(), 1u);
-        const QString caption = form.windowTitle();
-        const QString prefix = QStringLiteral("Bolthold Version 5.0       Product Page: ");
-        QVERIFY2(caption.startsWith(prefix), qPrintable(caption));
-        QCOMPARE(world->browser.opened[0].toString(), caption.mid(prefix.size()));
-        // The page is there to be opened.
-        QVERIFY2(QFileInfo::exists(world->browser.opened[0].toLocalFile()), qPrintable(caption));
+        QCOMPARE(world->fakes.browser.opened.size(), std::size_t{1});
+        const std::string& opened = world->fakes.browser.opened[0];
+        QCOMPARE(form.windowTitle(), Q(texts::MainCaption(opened)));
+        QVERIFY2(form.windowTitle().endsWith(Q(opened)), qPrintable(form.windowTitle()));
+        QCOMPARE(Shown(world->fakes.messages), QStringList());
     }
 
     void bannerSaysWhenTheBrowserCannotOpen()
     {
-        world->browser.result = false;
+        world->fakes.browser.result = false;
         QTest::mouseClick(world->Find<QLabel>("Image2"), Qt::LeftButton);
-        QCOMPARE(world->messages.shown.size(), 1u);
-        QCOMPARE(world->messages.shown[0].icon, Icon::Exclamation);
-        QVERIFY(world->messages.shown[0].text.contains(bolthold::platform::ProductPageUrl().toString()));
+        QCOMPARE(world->fakes.browser.opened, std::vector<std::string>{Utf8(Page())});
+        QCOMPARE(
+            Shown(world->fakes.messages),
+            QStringList{Box(texts::Fill(texts::BrowserFailed, {Utf8(Page())}), core::Icon::Exclamation)});
     }
 };
 

@@ -1,25 +1,25 @@
 // The settings store keeps sealed text, which may hold any byte, so every value must come back
-// exactly and a write must be on disk (or reported as failed) before the caller goes on.
+// exactly, also to a new reader of the file, and a write must be on disk (or reported as failed)
+// before the caller goes on. A store it cannot read, or a value it did not write, reads as
+// unreadable, never as empty.
 #include <algorithm>
 #include <optional>
 #include <string>
 
-#include <QtGlobal>
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include <bolthold/core/SettingsKeys.h>
 #include <bolthold/platform/SettingsStore.h>
 
-using bolthold::platform::QtSettingsStore;
+#include "UiTestKit.h"
 
-Q_DECLARE_METATYPE(std::string)
+using bolthold::platform::QtSettingsStore;
+namespace keys = bolthold::core::keys;
+using Value = std::optional<std::string>;
 
 namespace {
 
@@ -31,7 +31,6 @@ std::string AllBytes()
     return bytes;
 }
 
-// Sealed text often starts with bytes an INI reader treats specially; try them at every end.
 std::string Bytes(std::initializer_list<int> codes)
 {
     std::string bytes;
@@ -40,20 +39,55 @@ std::string Bytes(std::initializer_list<int> codes)
     return bytes;
 }
 
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
 } // namespace
+
+namespace QTest {
+// Readable failure output: the bytes escaped, or that the value could not be read.
+template <> inline char* toString(const Value& value)
+{
+    if (!value)
+        return qstrdup("<unreadable>");
+    return toPrettyCString(value->data(), static_cast<qsizetype>(value->size()));
+}
+} // namespace QTest
 
 class SettingsStoreTest : public QObject
 {
     Q_OBJECT
 
+private:
+    std::optional<bolthold::uitest::Sandbox> sandbox_;
+    QString file_;
+
+    // What a new start of the program reads.
+    Value ReadFresh(std::string_view key) const
+    {
+        QSettings settings(file_, QSettings::IniFormat);
+        const QtSettingsStore store(settings);
+        return store.Read(key);
+    }
+
 private slots:
     void init()
     {
-        dir_.emplace();
-        QVERIFY(dir_->isValid());
-        file_ = dir_->filePath(QStringLiteral("system.conf"));
+        sandbox_.emplace();
+        QVERIFY(sandbox_->valid());
+        file_ = sandbox_->Path(QStringLiteral("config/Bolthold/system.conf"));
     }
-    void cleanup() { dir_.reset(); }
+    void cleanup() { sandbox_.reset(); }
 
     void roundTrip_data()
     {
@@ -72,6 +106,7 @@ private slots:
         QTest::newRow("ini syntax") << std::string("[system]\nroot=x ; comment\r\n# not");
         QTest::newRow("high bytes at the ends") << Bytes({0xFF, 'a', 0x80, 0xA0, 0x00, 0xFE});
         QTest::newRow("utf-8 looking bytes") << std::string("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x99\x82");
+        QTest::newRow("long") << std::string(100000, '\x9C');
     }
     void roundTrip()
     {
@@ -79,36 +114,40 @@ private slots:
         {
             QSettings settings(file_, QSettings::IniFormat);
             QtSettingsStore store(settings);
-            QVERIFY(store.Write(QStringLiteral("root"), value));
-            QCOMPARE(store.Read(QStringLiteral("root")), value);
+            QVERIFY(store.Write(keys::Password, value));
+            QCOMPARE(store.Read(keys::Password), Value(value));
         }
-        // A fresh reader of the file proves the value reached the disk intact.
-        QSettings again(file_, QSettings::IniFormat);
-        QtSettingsStore store(again);
-        QCOMPARE(store.Read(QStringLiteral("root")), value);
-        QCOMPARE(store.ReadChecked(QStringLiteral("root")), std::optional<std::string>(value));
+        // A new reader of the file proves the value reached the disk intact.
+        QCOMPARE(ReadFresh(keys::Password), Value(value));
     }
 
+    // Every key, each in section "system" under its own name, none disturbing another.
     void keysLiveInSectionSystem()
     {
         {
             QSettings settings(file_, QSettings::IniFormat);
             QtSettingsStore store(settings);
-            QVERIFY(store.Write(QStringLiteral("root"), "r"));
-            QVERIFY(store.Write(QStringLiteral("registry key"), "k"));
+            for (const std::string_view key : keys::All)
+                QVERIFY(store.Write(key, std::string(key) + "-value"));
         }
         QSettings raw(file_, QSettings::IniFormat);
         QCOMPARE(raw.childGroups(), QStringList{QStringLiteral("system")});
-        QCOMPARE(raw.value(QStringLiteral("system/root")).toString(), QStringLiteral("r"));
-        QCOMPARE(raw.value(QStringLiteral("system/registry key")).toString(), QStringLiteral("k"));
+        QCOMPARE(raw.value(QStringLiteral("system/root")).toString(), QStringLiteral("root-value"));
+        QCOMPARE(raw.value(QStringLiteral("system/registry key")).toString(),
+                 QStringLiteral("registry key-value"));
+        QCOMPARE(raw.value(QStringLiteral("system/lock location")).toString(),
+                 QStringLiteral("lock location-value"));
+        for (const std::string_view key : keys::All)
+            QCOMPARE(ReadFresh(key), Value(std::string(key) + "-value"));
     }
 
     void missingIsEmpty()
     {
         QSettings settings(file_, QSettings::IniFormat);
-        QtSettingsStore store(settings);
-        QCOMPARE(store.Read(QStringLiteral("root")), std::string{});
-        QCOMPARE(store.ReadChecked(QStringLiteral("root")), std::optional<std::string>(std::string{}));
+        const QtSettingsStore store(settings);
+        for (const std::string_view key : keys::All)
+            QCOMPARE(store.Read(key), Value(std::string{}));
+        QVERIFY(!QFileInfo::exists(file_)); // reading makes no file
     }
 
     void removeDeletesOnlyThatKey()
@@ -116,88 +155,80 @@ private slots:
         {
             QSettings settings(file_, QSettings::IniFormat);
             QtSettingsStore store(settings);
-            QVERIFY(store.Write(QStringLiteral("root"), "r"));
-            QVERIFY(store.Write(QStringLiteral("registry key"), "k"));
-            QVERIFY(store.Remove(QStringLiteral("root")));
+            QVERIFY(store.Write(keys::Password, "r"));
+            QVERIFY(store.Write(keys::LockedFolder, "k"));
+            QVERIFY(store.Remove(keys::Password));
             // Removing what is not there is no failure.
-            QVERIFY(store.Remove(QStringLiteral("root")));
+            QVERIFY(store.Remove(keys::Password));
         }
-        QSettings again(file_, QSettings::IniFormat);
-        QtSettingsStore store(again);
-        QCOMPARE(store.Read(QStringLiteral("root")), std::string{});
-        QCOMPARE(store.Read(QStringLiteral("registry key")), std::string("k"));
+        QCOMPARE(ReadFresh(keys::Password), Value(std::string{}));
+        QCOMPARE(ReadFresh(keys::LockedFolder), Value("k"));
+        QSettings raw(file_, QSettings::IniFormat);
+        QVERIFY(!raw.contains(QStringLiteral("system/root")));
     }
 
+    // The settings file's folder cannot be made: a plain file holds its name. This fails for root
+    // too, unlike a read-only folder.
+    void writeFailsWhenSyncFails_data()
+    {
+        QTest::addColumn<std::string>("value");
+        QTest::newRow("a sealed value") << std::string("sealed");
+        QTest::newRow("an empty value, as when a record is cleared") << std::string();
+    }
     void writeFailsWhenSyncFails()
     {
-        // The settings file's folder cannot be made: a plain file holds its name. This fails for
-        // root too, unlike a read-only folder.
-        const QString blocker = dir_->filePath(QStringLiteral("blocker"));
-        QVERIFY(MakeFile(blocker));
-        QSettings settings(blocker + QStringLiteral("/system.conf"), QSettings::IniFormat);
+        QFETCH(std::string, value);
+        const QString blocker = sandbox_->Path(QStringLiteral("blocker"));
+        QVERIFY(WriteFile(blocker, "in the way"));
+        const QString file = blocker + QStringLiteral("/system.conf");
+        QSettings settings(file, QSettings::IniFormat);
         QtSettingsStore store(settings);
-        QVERIFY(!store.Write(QStringLiteral("root"), "sealed"));
-        QVERIFY(!QFileInfo::exists(blocker + QStringLiteral("/system.conf")));
+        QVERIFY(!store.Write(keys::LockedFolder, value));
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(ReadFile(blocker), QByteArray("in the way"));
     }
 
     void writeWorksAgainAfterAFailure()
     {
         // QSettings keeps reporting its first error; the store must not.
-        const QString blocker = dir_->filePath(QStringLiteral("blocker"));
-        QVERIFY(MakeFile(blocker));
+        const QString blocker = sandbox_->Path(QStringLiteral("blocker"));
+        QVERIFY(WriteFile(blocker, {}));
         QSettings settings(blocker + QStringLiteral("/system.conf"), QSettings::IniFormat);
         QtSettingsStore store(settings);
-        QVERIFY(!store.Write(QStringLiteral("root"), "first"));
+        QVERIFY(!store.Write(keys::Password, "first"));
         QVERIFY(QFile::remove(blocker));
         QVERIFY(QDir().mkpath(blocker));
-        QVERIFY(store.Write(QStringLiteral("root"), "second"));
-        QCOMPARE(store.ReadChecked(QStringLiteral("root")), std::optional<std::string>("second"));
-        QVERIFY(store.Remove(QStringLiteral("root")));
+        QVERIFY(store.Write(keys::Password, "second"));
+        QCOMPARE(store.Read(keys::Password), Value("second"));
+        QVERIFY(store.Remove(keys::Password));
         QSettings again(blocker + QStringLiteral("/system.conf"), QSettings::IniFormat);
         QVERIFY(!again.contains(QStringLiteral("system/root")));
     }
 
-    void writeFailsInReadOnlyFolder()
+    // A value this store did not write is unreadable, and so is every value of a file that cannot be
+    // read; a value that was not asked for stays readable.
+    void notWrittenByThisStore_data()
     {
-#ifdef Q_OS_UNIX
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-#else
-        QSKIP("folder permissions are POSIX only");
-#endif
-        const QString folder = dir_->filePath(QStringLiteral("locked"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        QSettings settings(folder + QStringLiteral("/system.conf"), QSettings::IniFormat);
-        QtSettingsStore store(settings);
-        const bool written = store.Write(QStringLiteral("root"), "sealed");
-        QFile::setPermissions(folder,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(!written);
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("othersReadable"); // the other keys still read
+        QTest::newRow("a list") << QByteArray("[system]\nroot=one, two\nregistry%20key=k\n") << true;
+        QTest::newRow("text beyond Latin-1")
+            << QByteArray("[system]\nroot=\xE5\xAF\x86\nregistry%20key=k\n") << true;
+        QTest::newRow("file that cannot be read")
+            << QByteArray("[system\nroot=x\nregistry%20key=k\n") << false;
     }
-
-    void aValueThatIsNotTextCannotBeRead()
+    void notWrittenByThisStore()
     {
-        QFile file(file_);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[system]\nroot=one, two\n");
-        file.close();
+        QFETCH(QByteArray, content);
+        QFETCH(bool, othersReadable);
+        QVERIFY(WriteFile(file_, content));
         QSettings settings(file_, QSettings::IniFormat);
-        QtSettingsStore store(settings);
-        QCOMPARE(store.ReadChecked(QStringLiteral("root")), std::optional<std::string>());
-        QCOMPARE(store.Read(QStringLiteral("root")), std::string{});
+        const QtSettingsStore store(settings);
+        QCOMPARE(store.Read(keys::Password), Value());
+        QCOMPARE(store.Read(keys::LockedFolder), othersReadable ? Value("k") : Value());
+        QCOMPARE(store.Read(keys::LockLocation), othersReadable ? Value(std::string{}) : Value());
+        QCOMPARE(ReadFile(file_), content); // reading changes nothing
     }
-
-private:
-    // A plain file where the settings file's folder should be: no one, root included, can write there.
-    static bool MakeFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly);
-    }
-
-    std::optional<QTemporaryDir> dir_;
-    QString file_;
 };
 
 QTEST_GUILESS_MAIN(SettingsStoreTest)
