@@ -9,6 +9,10 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options(
         -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wnon-virtual-dtor -Woverloaded-virtual
         -Wcast-qual -Wformat=2 -Wimplicit-fallthrough)
+    # Clang's -Wconversion also covers sign changes, GCC's does not in C++: the same set for both.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        add_compile_options(-Wno-sign-conversion)
+    endif()
     if(BOLTHOLD_WERROR)
         add_compile_options(-Werror)
     endif()
