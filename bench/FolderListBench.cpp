@@ -109,9 +109,8 @@ void QtFileDialog(benchmark::State& state)
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.show();
         auto* model = dialog.findChild<QFileSystemModel*>();
-        const bool shown = model != nullptr && WaitFor([&] {
-            return model->rowCount(model->index(folder.big)) == Subfolders;
-        });
+        const bool shown = model != nullptr &&
+                           WaitFor([&] { return model->rowCount(model->index(folder.big)) == Subfolders; });
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (!shown)
             state.SkipWithError("the file dialog never listed the folder");

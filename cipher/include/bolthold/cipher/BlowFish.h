@@ -89,8 +89,8 @@ public:
 
     // Whole files, streamed, written through a temporary file that replaces DestFile only once it is
     // complete and on disk. Throws CipherError(ErrSourceMissing) when SourceFile is missing, or is
-    // there but not a regular file (the description then says what it is); any other failure reports the operation's message and returns false, leaving DestFile as
-    // it was.
+    // there but not a regular file (the description then says what it is); any other failure reports the
+    // operation's message and returns false, leaving DestFile as it was.
     bool EncryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
                      const std::string& Key = {});
     bool DecryptFile(const std::filesystem::path& SourceFile, const std::filesystem::path& DestFile,
