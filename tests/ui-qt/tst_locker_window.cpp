@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 
@@ -335,6 +336,85 @@ private slots:
         QCOMPARE(Text1()->text(), QStringLiteral("home"));
         QCOMPARE(world->window().FolderListPath(), world->home);
         QCOMPARE(Shown(world->fakes.messages), QStringList());
+    }
+
+    // The start folder is highlighted but not chosen; a click or Enter on it chooses it all the same.
+    void highlightedStartFolderIsChosenByAClickOrEnter_data()
+    {
+        QTest::addColumn<bool>("click");
+        QTest::newRow("click") << true;
+        QTest::newRow("Enter") << false;
+    }
+    void highlightedStartFolderIsChosenByAClickOrEnter()
+    {
+        QFETCH(bool, click);
+        QVERIFY(Text1()->text().isEmpty());
+        const QModelIndex work = Dir1()->currentIndex();
+        QCOMPARE(work.data().toString(), QStringLiteral("work"));
+        if (click) {
+            QTest::mouseClick(Dir1()->viewport(), Qt::LeftButton, {}, Dir1()->visualRect(work).center());
+        } else {
+            Dir1()->setFocus();
+            QTest::keyClick(Dir1(), Qt::Key_Return);
+        }
+        QCOMPARE(Text1()->text(), QStringLiteral("work"));
+        QCOMPARE(world->window().FolderListPath(), world->work);
+    }
+
+    // Among thousands of neighbours the start folder is brought into view once they are read; later
+    // changes in that folder never move the list the user has scrolled.
+    void startFolderAmongThousandsComesIntoViewOnceOnly()
+    {
+        for (int i = 0; i < 3000; ++i)
+            QVERIFY(QDir().mkdir(world->drive + QStringLiteral("/f%1").arg(i, 4, 10, QLatin1Char('0'))));
+        world->Open();
+        const auto inView = [this] {
+            const QModelIndex current = Dir1()->currentIndex();
+            return current.isValid() && current.data().toString() == QStringLiteral("work") &&
+                   Dir1()->viewport()->rect().contains(Dir1()->visualRect(current));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(Dir1(), Dir1()->rootIndex()).size(), 3003, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(inView(), 30000);
+
+        Dir1()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        QCOMPARE(Dir1()->verticalScrollBar()->value(), 0);
+        // A folder saved beside the chosen one: the list reads the folder again, and stays put.
+        QVERIFY(QDir().mkdir(world->drive + QStringLiteral("/zz new")));
+        QTRY_COMPARE_WITH_TIMEOUT(Rows(Dir1(), Dir1()->rootIndex()).size(), 3004, 30000);
+        QTest::qWait(200); // let any late reaction to the change run before looking
+        QCOMPARE(Dir1()->verticalScrollBar()->value(), 0);
+        QVERIFY(!inView());
+        QVERIFY(Text1()->text().isEmpty());
+    }
+
+    // Lock and Unlock leave open branches open and the list where the user scrolled it.
+    void lockAndUnlockKeepBranchesAndScrolling()
+    {
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(QDir().mkdir(world->data + QStringLiteral("/g%1").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(world->window().SetFolderListPath(world->data + "/mnt/plain"));
+        const QPersistentModelIndex data(Row(Dir1(), Dir1()->rootIndex(), "data"));
+        QTRY_COMPARE(Rows(Dir1(), data).size(), 305);
+        const QPersistentModelIndex mnt(Row(Dir1(), data, "mnt"));
+        QVERIFY(world->window().SetFolderListPath(world->data + "/g150"));
+        QVERIFY(Dir1()->isExpanded(data));
+        QVERIFY(Dir1()->isExpanded(mnt));
+        QScrollBar* bar = Dir1()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        QVERIFY(scrolled > 0);
+
+        world->Click("Protect");
+        QTRY_COMPARE(Rows(Dir1(), data).size(), 304);
+        QVERIFY(Dir1()->isExpanded(data));
+        QVERIFY(Dir1()->isExpanded(mnt));
+        QCOMPARE(bar->value(), scrolled);
+        world->Click("Unprotect");
+        QTRY_COMPARE(Rows(Dir1(), data).size(), 305);
+        QVERIFY(Dir1()->isExpanded(data));
+        QVERIFY(Dir1()->isExpanded(mnt));
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(Dir1()->currentIndex().data().toString(), QStringLiteral("g150"));
     }
 
     void bannerOpensTheInstructions_data()

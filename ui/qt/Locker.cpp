@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QSortFilterProxyModel>
+#include <QTimer>
 
 #include <exception>
 
@@ -82,14 +83,18 @@ public:
     {
         root_ = root;
         mounts_.clear();
+        mountParents_.clear();
         try {
             for (const auto& point : drives_.MountPoints()) {
                 const QString mount = Clean(FromPath(point));
-                if (mount != root_ && IsSameOrInside(mount, root_))
+                if (mount != root_ && IsSameOrInside(mount, root_)) {
                     mounts_.insert(mount);
+                    mountParents_.insert(ParentOf(mount));
+                }
             }
         } catch (const std::exception&) {
         }
+        lastParent_ = QPersistentModelIndex();
         invalidateFilter();
     }
 
@@ -97,7 +102,17 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override
     {
         const auto* model = static_cast<const QFileSystemModel*>(sourceModel());
-        const QString path = model->filePath(model->index(row, 0, parent));
+        // Rows come a folder at a time: a folder on the drive with no mount point among its
+        // children has every child on the drive.
+        if (parent != lastParent_) {
+            lastParent_ = parent;
+            const QString parentPath = Clean(model->filePath(parent));
+            parentSettled_ = parent.isValid() && IsSameOrInside(parentPath, root_) &&
+                             !mounts_.contains(parentPath) && !mountParents_.contains(parentPath);
+        }
+        if (parentSettled_)
+            return true;
+        const QString path = Clean(model->filePath(model->index(row, 0, parent)));
         if (IsSameOrInside(root_, path))
             return true; // the drive's root and the folders above it
         return IsSameOrInside(path, root_) && !mounts_.contains(path);
@@ -107,6 +122,9 @@ private:
     const core::Drives& drives_;
     QString root_;
     QSet<QString> mounts_;
+    QSet<QString> mountParents_;
+    mutable QPersistentModelIndex lastParent_;
+    mutable bool parentSettled_ = false;
 };
 
 Locker::Locker(platform::Services services, QWidget* parent)
@@ -197,15 +215,8 @@ QFileSystemModel* Locker::NewModel()
     connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (revealPending_.isEmpty() || Clean(path) != ParentOf(revealPending_))
             return;
-        const QModelIndex index = filter_->mapFromSource(model_->index(revealPending_));
-        revealPending_.clear();
-        if (!index.isValid())
-            return;
-        if (!ui->Dir1->currentIndex().isValid()) {
-            const QSignalBlocker blocker(ui->Dir1->selectionModel());
-            ui->Dir1->setCurrentIndex(index);
-        }
-        ui->Dir1->scrollTo(index);
+        // The model sorts what it read once control returns to the event loop: look after that.
+        QTimer::singleShot(0, this, &Locker::RevealStartFolder);
     });
     return model;
 }
@@ -307,6 +318,21 @@ bool Locker::SetFolderListPath(const QString& path)
     return dirPath_ == clean;
 }
 
+void Locker::RevealStartFolder()
+{
+    if (revealPending_.isEmpty())
+        return; // the user moved the list meanwhile
+    const QModelIndex index = filter_->mapFromSource(model_->index(revealPending_));
+    revealPending_.clear();
+    if (!index.isValid())
+        return;
+    if (!ui->Dir1->currentIndex().isValid()) {
+        const QSignalBlocker blocker(ui->Dir1->selectionModel());
+        ui->Dir1->setCurrentIndex(index);
+    }
+    ui->Dir1->scrollTo(index);
+}
+
 void Locker::ForgetFolderRow()
 {
     // The model learns of the move from the file system a moment later and drops the row; were it
@@ -324,8 +350,12 @@ void Locker::FolderRowsInserted(const QModelIndex& parent, int first, int last)
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = filter_->index(row, 0, parent);
         if (PathOf(index) == dirPath_) {
+            // Chosen again where it is: the list stays where the user scrolled it.
             refreshing_ = true;
+            const bool autoScroll = ui->Dir1->hasAutoScroll();
+            ui->Dir1->setAutoScroll(false);
             ui->Dir1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            ui->Dir1->setAutoScroll(autoScroll);
             refreshing_ = false;
             return;
         }

@@ -59,6 +59,8 @@ private:
     void SetPath(const QString& path);
     void SelectInView(const QString& path);
     QString ChosenName() const;
+    // Brings the start folder into view, unless the user has moved the list since the start.
+    void RevealStartFolder();
     // Lets go of the chosen folder's row before the folder moves; the chosen path stays.
     void ForgetFolderRow();
     void FolderRowsInserted(const QModelIndex& parent, int first, int last);
