@@ -1,6 +1,6 @@
 #include <bolthold/platform/win32/ProductPage.h>
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <bolthold/core/FolderNames.h>
 

@@ -2,7 +2,7 @@
 
 #include <bolthold/platform/win32/Text.h>
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <shellapi.h>
 

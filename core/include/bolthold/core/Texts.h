@@ -13,6 +13,8 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 inline constexpr std::string_view Product = "Bolthold";
 inline constexpr std::string_view MessageTitle = "Bolthold";
 inline constexpr std::string_view Version = "5.0";
+// A second copy was started and the first one's window could not be brought forward.
+inline constexpr std::string_view AlreadyRunning = "Bolthold is already running.";
 
 // The gate window.
 inline constexpr std::string_view GateCaption = "Enter your password";

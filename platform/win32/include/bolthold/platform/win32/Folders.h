@@ -1,7 +1,7 @@
 // The folders the folder tree shows: read one level at a time, as the user opens a branch.
 #pragma once
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <filesystem>
 #include <string>

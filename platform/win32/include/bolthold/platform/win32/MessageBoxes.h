@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <bolthold/core/Interfaces.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <initializer_list>
 #include <string>
