@@ -1,7 +1,7 @@
 // A registry key of the test's own under HKEY_CURRENT_USER, removed with all it holds.
 #pragma once
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <random>
 #include <stdexcept>

@@ -1,7 +1,7 @@
 // Plain top-level windows for the tests, and a way to act inside another's modal loop.
 #pragma once
 
-#include <windows.h>
+#include <bolthold/platform/win32/Windows.h>
 
 #include <functional>
 #include <string>
