@@ -32,7 +32,7 @@ constexpr std::array<Place, 8> Places{{
     {main::Protect, 3240, 0, 5175, 2415, 13.5},
     {main::Unprotect, 3240, 2520, 5175, 1095, 13.5},
     {main::Command5, 3240, 3720, 2655, 495, 8.25},
-    {main::Image2, 120, 4320, 8295, 450, 8.25},
+    {main::Image2, 120, 4320, 8295, 450, 0}, // a picture: no font
 }};
 
 std::wstring TextOf(HWND control)
@@ -136,14 +136,19 @@ void Form1::Layout(UINT dpi)
 {
     PlaceControls(Handle(), Places, fonts_, dpi);
     // A drop-down list's height is its list's: the box itself is sized by its selection field.
+    // Corrected from what the box measures, as systems read the field's height back differently.
     const HWND drives = Control(main::Drive1);
     const int wanted = TwipsToPixels(Places[0].height, dpi);
-    RECT box{};
-    ::GetWindowRect(drives, &box);
-    const auto field = static_cast<int>(::SendMessageW(drives, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    const int grown = field + wanted - (box.bottom - box.top);
-    if (grown > 0)
-        ::SendMessageW(drives, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), grown);
+    auto field = static_cast<int>(::SendMessageW(drives, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RECT box{};
+        ::GetWindowRect(drives, &box);
+        const int off = wanted - (box.bottom - box.top);
+        if (off == 0 || field + off <= 0)
+            break;
+        field += off;
+        ::SendMessageW(drives, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
     ::SetWindowPos(drives, nullptr, 0, 0, TwipsToPixels(Places[0].width, dpi), wanted * 10,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

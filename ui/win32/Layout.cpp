@@ -52,8 +52,9 @@ void PlaceControls(HWND window, std::span<const Place> places, Fonts& fonts, UIN
         const HWND control = ::GetDlgItem(window, place.id);
         if (control == nullptr)
             continue;
-        ::SendMessageW(control, WM_SETFONT,
-                       reinterpret_cast<WPARAM>(fonts.Get(place.points, place.bold, dpi)), FALSE);
+        if (place.points > 0)
+            ::SendMessageW(control, WM_SETFONT,
+                           reinterpret_cast<WPARAM>(fonts.Get(place.points, place.bold, dpi)), FALSE);
         ::SetWindowPos(control, nullptr, TwipsToPixels(place.x, dpi), TwipsToPixels(place.y, dpi),
                        TwipsToPixels(place.width, dpi), TwipsToPixels(place.height, dpi),
                        SWP_NOZORDER | SWP_NOACTIVATE);

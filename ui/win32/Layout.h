@@ -17,7 +17,7 @@ int TwipsToPixels(int twips, UINT dpi);
 // The font height for CreateFontW: negative, the character height in pixels.
 int FontHeight(double points, UINT dpi);
 
-// One control's place in its window's client area, in twips, and its Arial font.
+// One control's place in its window's client area, in twips, and its Arial font (none for 0 points).
 struct Place
 {
     int id;
