@@ -124,6 +124,24 @@ TEST(GateWindow, IsACentredFixedWindowWithMaskedBoxesAndEnterAsItsDefault)
     EXPECT_EQ(::GetFocus(), gate.Control(gate::Text1));
 }
 
+// Moved to a monitor of 150 %: every control and font grows by half.
+TEST(GateWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
+{
+    World world;
+    Gate gate(world);
+    RECT offered{10, 20, 10 + 530, 20 + 380};
+    ::SendMessageW(gate.window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                   reinterpret_cast<LPARAM>(&offered));
+    const RECT button = testing::PlaceOf(gate.Control(gate::Command1));
+    EXPECT_EQ(button.left, 168);
+    EXPECT_EQ(button.top, 300);
+    EXPECT_EQ(button.right - button.left, 170);
+    EXPECT_EQ(button.bottom - button.top, 38);
+    const LOGFONTW label = testing::FontOf(gate.Control(gate::Label2));
+    EXPECT_EQ(label.lfHeight, -17);
+    EXPECT_GE(label.lfWeight, FW_BOLD);
+}
+
 struct ModeCase
 {
     const char* name;

@@ -190,6 +190,34 @@ TEST(MainWindow, HasTheCaptionMenuColourAndBannerOfTheDesign)
     EXPECT_EQ(picture.bmHeight, 30);
 }
 
+// Moved to a monitor of 150 %: every control and font grows by half, the window to the size offered.
+TEST(MainWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
+{
+    World world;
+    Main window(world);
+    window.Open();
+    RECT offered{100, 50, 100 + 880, 50 + 560};
+    ::SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&offered));
+    RECT frame{};
+    ::GetWindowRect(window.Handle(), &frame);
+    EXPECT_EQ(frame.left, offered.left);
+    EXPECT_EQ(frame.bottom, offered.bottom);
+    const RECT lock = testing::PlaceOf(window.Control(main::Protect));
+    EXPECT_EQ(lock.left, 324);
+    EXPECT_EQ(lock.right - lock.left, 518);
+    EXPECT_EQ(lock.bottom - lock.top, 242);
+    EXPECT_EQ(testing::FontOf(window.Control(main::Protect)).lfHeight, -27);
+    const RECT tree = testing::PlaceOf(window.Tree());
+    EXPECT_EQ(tree.top, 48);
+    EXPECT_EQ(tree.bottom - tree.top, 297);
+    EXPECT_EQ(testing::FontOf(window.Tree()).lfHeight, -17);
+    EXPECT_EQ(testing::PlaceOf(window.Control(main::Drive1)).bottom, 36)
+        << "the drive list stays as high as designed";
+    const RECT banner = testing::PlaceOf(window.Control(main::Image2));
+    EXPECT_EQ(banner.right - banner.left, 830);
+    EXPECT_EQ(banner.bottom - banner.top, 45);
+}
+
 TEST(MainWindow, TabGoesThroughTheControlsInDesignOrder)
 {
     World world;

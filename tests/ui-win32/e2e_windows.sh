@@ -309,13 +309,15 @@ active "$gate"
 paste "$password"
 xdotool key Return
 main=$(window 'Bolthold Version.*')
+# Minimised, the first copy's window is what the second copy must bring back to the front.
+timeout -k 5 20 xdotool windowminimize --sync "$main" || fail "the main window could not be minimised"
 first_pid=$app_pid
 start_program
 ended
 app_pid=$first_pid
+active "$main"
 [ "$(xdotool search --onlyvisible --name '^Enter your password$' 2>/dev/null | wc -l)" -eq 0 ] ||
     fail "the second copy opened a gate"
-active "$main"
 xdotool key Tab Tab Tab space
 answer_box # "Alpha unlocked"
 check_unlocked Alpha
