@@ -124,6 +124,19 @@ TEST(GateWindow, IsACentredFixedWindowWithMaskedBoxesAndEnterAsItsDefault)
     EXPECT_EQ(::GetFocus(), gate.Control(gate::Text1));
 }
 
+// The second prompt overlaps the second box by a pixel, as designed: the box's border stays whole.
+TEST(GateWindow, PromptsLieUnderTheBoxesTheyTouch)
+{
+    World world;
+    Gate gate(world);
+    RECT overlap{};
+    const RECT label = testing::PlaceOf(gate.Control(gate::Label3));
+    const RECT box = testing::PlaceOf(gate.Control(gate::Text2));
+    ASSERT_TRUE(::IntersectRect(&overlap, &label, &box)) << "the design overlaps them";
+    EXPECT_TRUE(testing::Above(gate.Control(gate::Text2), gate.Control(gate::Label3)));
+    EXPECT_NE(::GetWindowLongPtrW(gate.Control(gate::Label3), GWL_STYLE) & WS_CLIPSIBLINGS, 0);
+}
+
 // Moved to a monitor of 150 %: every control and font grows by half.
 TEST(GateWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
 {

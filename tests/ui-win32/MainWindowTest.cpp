@@ -190,6 +190,20 @@ TEST(MainWindow, HasTheCaptionMenuColourAndBannerOfTheDesign)
     EXPECT_EQ(picture.bmHeight, 30);
 }
 
+// The label overlaps the chosen-folder box by a pixel, as designed: the box's border stays whole.
+TEST(MainWindow, TheLabelLiesUnderTheBoxItTouches)
+{
+    World world;
+    Main window(world);
+    window.Open();
+    RECT overlap{};
+    const RECT label = testing::PlaceOf(window.Control(main::Label1));
+    const RECT box = testing::PlaceOf(window.Control(main::Text1));
+    ASSERT_TRUE(::IntersectRect(&overlap, &label, &box)) << "the design overlaps them";
+    EXPECT_TRUE(testing::Above(window.Control(main::Text1), window.Control(main::Label1)));
+    EXPECT_NE(::GetWindowLongPtrW(window.Control(main::Label1), GWL_STYLE) & WS_CLIPSIBLINGS, 0);
+}
+
 // Moved to a monitor of 150 %: every control and font grows by half, the window to the size offered.
 TEST(MainWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
 {

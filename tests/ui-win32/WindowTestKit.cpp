@@ -83,6 +83,15 @@ std::wstring TextOf(HWND window)
     return text;
 }
 
+bool Above(HWND a, HWND b)
+{
+    for (HWND sibling = ::GetWindow(a, GW_HWNDNEXT); sibling != nullptr;
+         sibling = ::GetWindow(sibling, GW_HWNDNEXT))
+        if (sibling == b)
+            return true;
+    return false;
+}
+
 RECT PlaceOf(HWND control)
 {
     RECT rect{};

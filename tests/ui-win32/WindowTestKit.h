@@ -71,6 +71,8 @@ void PressKey(HWND target, UINT key, App* app = nullptr, std::vector<HWND> dialo
 void Click(HWND window, POINT point, App* app = nullptr);
 
 std::wstring TextOf(HWND window);
+// Whether control a lies above control b (paints over it where they overlap).
+bool Above(HWND a, HWND b);
 // A control's rectangle in its parent's client area.
 RECT PlaceOf(HWND control);
 LOGFONTW FontOf(HWND control);

@@ -72,6 +72,7 @@ Form1::Form1(const Services& services, Events events)
         return;
     }
     AddControls();
+    LabelsToBack(Handle(), {main::Label1});
     Layout(Dpi());
     FillDriveList();
 

@@ -46,6 +46,15 @@ void Fonts::DropOld()
     old_.clear();
 }
 
+void LabelsToBack(HWND window, std::initializer_list<int> labels)
+{
+    for (const int id : labels) {
+        const HWND label = ::GetDlgItem(window, id);
+        ::SetWindowLongPtrW(label, GWL_STYLE, ::GetWindowLongPtrW(label, GWL_STYLE) | WS_CLIPSIBLINGS);
+        ::SetWindowPos(label, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+}
+
 void PlaceControls(HWND window, std::span<const Place> places, Fonts& fonts, UINT dpi)
 {
     for (const Place& place : places) {

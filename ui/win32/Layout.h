@@ -4,6 +4,7 @@
 
 #include <bolthold/platform/win32/Windows.h>
 
+#include <initializer_list>
 #include <map>
 #include <span>
 #include <utility>
@@ -47,6 +48,10 @@ private:
     std::vector<HFONT> old_;
     UINT dpi_ = 0;
 };
+
+// Puts the labels below every other control: a label of the design overlaps the box under it by a
+// pixel, and must not paint over its border.
+void LabelsToBack(HWND window, std::initializer_list<int> labels);
 
 // Moves each control of window to its place and gives it its font.
 void PlaceControls(HWND window, std::span<const Place> places, Fonts& fonts, UINT dpi);

@@ -65,6 +65,7 @@ password::password(const Services& services, core::GatePurpose purpose, Events e
     AddControl(L"STATIC", Wide(core::texts::RememberPrompt), label, 0, gate::Label2);
     AddControl(L"BUTTON", Wide(core::texts::EnterButton), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                gate::Command1);
+    LabelsToBack(Handle(), {gate::Label1, gate::Label3, gate::Label2});
     Layout(Dpi());
     focus_ = ::GetDlgItem(Handle(), gate::Text1);
     Form_Load();
