@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Registry, RoundTrips,
                          ::testing::Values(RoundTrip{"every_byte_0_to_255", EveryByte()},
                                            RoundTrip{"zero_bytes_only", std::string(3, '\0')},
                                            RoundTrip{"ends_in_zero", std::string("sealed\0", 7)},
-                                           RoundTrip{"value_of_64_KiB", Pattern(64 * 1024)},
+                                           RoundTrip{"value_of_64_KiB", Pattern(std::size_t{64} * 1024)},
                                            RoundTrip{"utf8_text", "C:\\Users\\J\xC3\xB6rg\\Fotos"},
                                            RoundTrip{"empty", ""}),
                          testing::CaseName());

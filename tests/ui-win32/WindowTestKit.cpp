@@ -31,12 +31,12 @@ World::World()
 
 fs::path World::Folder(const fs::path& relative) const
 {
-    const fs::path path = dir / relative;
+    fs::path path = dir / relative;
     fs::create_directories(path);
     return path;
 }
 
-void Pump(App* app, std::vector<HWND> dialogs)
+void Pump(App* app, const std::vector<HWND>& dialogs)
 {
     MSG message;
     // Bounded: a window that never stops asking to be painted must not hang the test.
@@ -55,13 +55,13 @@ void Pump(App* app, std::vector<HWND> dialogs)
     }
 }
 
-void PressKey(HWND target, UINT key, App* app, std::vector<HWND> dialogs)
+void PressKey(HWND target, UINT key, App* app, const std::vector<HWND>& dialogs)
 {
     ::SetFocus(target);
     const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
     ::PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
     ::PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | 0xC0000000u));
-    Pump(app, std::move(dialogs));
+    Pump(app, dialogs);
 }
 
 void Click(HWND window, POINT point, App* app)

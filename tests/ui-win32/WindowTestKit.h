@@ -62,10 +62,10 @@ struct World
 
 // Runs the thread's waiting messages as the program's loop would (through app when given, else
 // through the dialog manager of the given windows); frees retired windows.
-void Pump(App* app = nullptr, std::vector<HWND> dialogs = {});
+void Pump(App* app = nullptr, const std::vector<HWND>& dialogs = {});
 
 // The user presses a key while target has the keyboard.
-void PressKey(HWND target, UINT key, App* app = nullptr, std::vector<HWND> dialogs = {});
+void PressKey(HWND target, UINT key, App* app = nullptr, const std::vector<HWND>& dialogs = {});
 
 // The user clicks at a point of window's client area, the mouse pointer there.
 void Click(HWND window, POINT point, App* app = nullptr);
