@@ -52,7 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"/run/x", "", "tmpfs", 512, "/run/x  (tmpfs, 512 B)"},
         NameCase{"/mnt/y", "", "", 9'960'000, "/mnt/y  (10 MB)"},
         NameCase{"/srv", "Data", "", 0, "/srv  (Data)"}, NameCase{"/bare", "", "", 0, "/bare"},
-        NameCase{"C:\\", "Windows", "", 256'000'000'000, "C:\\  (Windows, 256 GB)"}));
+        NameCase{"C:\\", "Windows", "", 256'000'000'000, "C:\\  (Windows, 256 GB)"},
+        // Windows drives have no device name: no label leaves the size alone, no size the label.
+        NameCase{"E:\\", "", "", 64'000'000'000, "E:\\  (64 GB)"},
+        NameCase{"F:\\", "BACKUP", "", 0, "F:\\  (BACKUP)"}, NameCase{"D:\\", "", "", 0, "D:\\"}));
 
 TEST(SystemDrive, IsTheRootOfTheSystem)
 {

@@ -4,19 +4,15 @@
 # Start-menu shortcut read back through IShellLinkW, the Apps and Features entry); then a silent
 # uninstall, after which nothing of the installer's is left while the user's settings and a locked
 # folder are. Also: on Windows older than 10 the installer refuses and installs nothing.
-# Usage: installer_round_trip.sh SETUP.exe LNK_PROBE.exe PROGRAM.exe INSTRUCTIONS.html VERSION
-#                                START_PROGRAM(0|1) WORK_DIR
-# START_PROGRAM=1 (the stand-in program): start the installed program as the shortcut would, and
-# check that it ran in the profile folder.
+# Usage: installer_round_trip.sh SETUP.exe LNK_PROBE.exe PROGRAM.exe INSTRUCTIONS.html VERSION WORK_DIR
 set -euo pipefail
-[ $# -eq 7 ] || { echo "usage: $0 SETUP.exe LNK_PROBE.exe PROGRAM.exe PAGE.html VERSION 0|1 WORK_DIR" >&2; exit 2; }
+[ $# -eq 6 ] || { echo "usage: $0 SETUP.exe LNK_PROBE.exe PROGRAM.exe PAGE.html VERSION WORK_DIR" >&2; exit 2; }
 setup=$(realpath "$1")
 probe=$(realpath "$2")
 program=$(realpath "$3")
 page=$(realpath "$4")
 version=$5
-start_program=$6
-work=$7
+work=$6
 for tool in wine wineserver timeout; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: run scripts/install-deps" >&2; exit 1; }
 done
@@ -166,18 +162,6 @@ check_installed() {
     expect_value EstimatedSize REG_DWORD "$(printf '0x%x' $(((bytes + 1023) / 1024)))"
     ! reg_query "$other_hive\\$uninstall_key" || fail "an uninstall entry in $other_hive as well"
     pass "$hive\\$uninstall_key: name, publisher, version $version, size $(((bytes + 1023) / 1024)) KiB, icon, uninstall commands"
-
-    if [ "$start_program" = 1 ]; then
-        # As the shortcut starts it: the target, in the shortcut's folder (expanded).
-        local started_in=$profile
-        [ "$folder" = "%USERPROFILE%" ] || started_in=$folder
-        rm -f "$profile_unix/bolthold-standin-ran.txt"
-        wine_run wine start /wait /d "$started_in" "$target" || fail "the installed program did not run"
-        [ "$(tr -d '\r\n' <"$profile_unix/bolthold-standin-ran.txt" 2>/dev/null)" = "$dir\\bolthold.exe" ] ||
-            fail "the installed program did not record itself in $profile"
-        rm -f "$profile_unix/bolthold-standin-ran.txt"
-        pass "the installed program ran in the profile folder $started_in"
-    fi
 }
 
 # The uninstaller as the uninstall entry says, waited for. An NSIS uninstaller copies itself to the

@@ -13,8 +13,8 @@ std::string Fill(std::string_view pattern, std::initializer_list<std::string_vie
 inline constexpr std::string_view Product = "Bolthold";
 inline constexpr std::string_view MessageTitle = "Bolthold";
 inline constexpr std::string_view Version = "5.0";
-
-// Start-up.
+// Start-up. AlreadyRunning: a second copy was started and the first one's window could not be
+// brought forward.
 inline constexpr std::string_view AlreadyRunning = "Bolthold is already running.";
 inline constexpr std::string_view SettingsLockBlocked =
     "Bolthold cannot save its settings: %1 stands where the settings' lock file goes, and it is not a file. "

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Form1.h"
+#include "Services.h"
+#include "password.h"
+
+namespace bolthold::ui::win32 {
+
+// Start-up and the flow between the two windows: the gate first, the main window once it passes,
+// back to the gate on a password reset. The program ends when no window is left.
+class App
+{
+public:
+    // ended runs once, when the last window has gone.
+    App(const Services& services, std::function<void()> ended);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Shows the gate. Nothing else runs at start.
+    void Start();
+
+    // The windows now loaded, or nullptr.
+    password* Gate() const { return gate_.get(); }
+    Form1* MainWindow() const { return main_.get(); }
+    bool Ended() const { return ended_; }
+
+    // The message loop's step before dispatching: Tab, Enter and Escape for the window they belong
+    // to. True when the message was used.
+    bool PreTranslate(MSG& message);
+
+private:
+    void ShowGate(core::GatePurpose purpose);
+    void GatePassed();
+    void GateAbandoned();
+    void ResetPassword();
+    void MainUnloaded();
+    void End();
+    // Windows whose handlers may still be running are freed from the message loop, later.
+    void Retire(std::unique_ptr<Window> window);
+    static LRESULT CALLBACK CollectorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    const Services& services_;
+    std::function<void()> onEnded_;
+    std::unique_ptr<password> gate_;
+    std::unique_ptr<Form1> main_;
+    std::vector<std::unique_ptr<Window>> retired_;
+    HWND collector_ = nullptr;
+    bool resetting_ = false;
+    bool ended_ = false;
+    bool closing_ = false;
+};
+
+// Runs the thread's messages through app until the program ends; the exit code.
+int RunMessageLoop(App& app);
+
+} // namespace bolthold::ui::win32

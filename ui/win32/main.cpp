@@ -1,0 +1,50 @@
+// bolthold.exe: one copy per session, the gate, then the main window.
+#include <bolthold/platform/win32/Windows.h>
+
+#include <commctrl.h>
+
+#include <bolthold/core/Texts.h>
+#include <bolthold/platform/win32/BusyCursor.h>
+#include <bolthold/platform/win32/MessageBoxes.h>
+#include <bolthold/platform/win32/ProductPage.h>
+#include <bolthold/platform/win32/RegistrySettingsStore.h>
+#include <bolthold/platform/win32/ShellBrowser.h>
+#include <bolthold/platform/win32/SingleInstance.h>
+
+#include "App.h"
+#include "Ids.h"
+
+#include <exception>
+
+namespace win32 = bolthold::platform::win32;
+namespace ui = bolthold::ui::win32;
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    try {
+        win32::MessageBoxes messages;
+        const win32::SingleInstance instance(L"Local\\io.github.bolthold.Bolthold");
+        if (!instance.First()) {
+            if (!win32::ActivateRunningCopy({ui::GateClass, ui::MainClass}))
+                messages.Show(bolthold::core::texts::AlreadyRunning, bolthold::core::Icon::Information);
+            return 0;
+        }
+        INITCOMMONCONTROLSEX controls{sizeof controls,
+                                      ICC_STANDARD_CLASSES | ICC_TREEVIEW_CLASSES | ICC_BAR_CLASSES};
+        ::InitCommonControlsEx(&controls);
+
+        win32::RegistrySettingsStore store(HKEY_CURRENT_USER, win32::SettingsKey);
+        win32::ShellBrowser browser;
+        win32::BusyCursor busy;
+        bolthold::platform::OsFileSystem fileSystem;
+        bolthold::core::OsDrives drives;
+        const ui::Services services{
+            store, messages, browser, busy, fileSystem, drives, win32::ProductPageUrl()};
+
+        ui::App app(services, [] { ::PostQuitMessage(0); });
+        app.Start();
+        return ui::RunMessageLoop(app);
+    } catch (const std::exception&) {
+        return 1;
+    }
+}

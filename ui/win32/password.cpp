@@ -1,0 +1,165 @@
+#include "password.h"
+
+#include <bolthold/core/Texts.h>
+#include <bolthold/platform/win32/Text.h>
+
+#include "Ids.h"
+
+#include <array>
+#include <string>
+
+namespace bolthold::ui::win32 {
+namespace {
+
+using platform::win32::Wide;
+
+constexpr int ClientWidth = 5100;
+constexpr int ClientHeight = 3570;
+
+constexpr std::array<Place, 6> Places{{
+    {gate::Label1, 840, 120, 3495, 495, 8.25, true},
+    {gate::Text1, 840, 720, 3495, 375, 8.25},
+    {gate::Label3, 840, 1200, 3495, 495, 8.25, true},
+    {gate::Text2, 840, 1680, 3495, 375, 8.25},
+    {gate::Label2, 840, 2160, 3495, 615, 8.25, true},
+    {gate::Command1, 1680, 3000, 1695, 375, 8.25},
+}};
+
+// A box's text as UTF-8, wiped from memory when it goes.
+class TypedText
+{
+public:
+    explicit TypedText(HWND box)
+    {
+        std::wstring wide(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
+        wide.resize(
+            static_cast<std::size_t>(::GetWindowTextW(box, wide.data(), static_cast<int>(wide.size()))));
+        text_ = platform::win32::Narrow(wide);
+        ::SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
+    }
+    ~TypedText() { ::SecureZeroMemory(text_.data(), text_.size()); }
+    TypedText(const TypedText&) = delete;
+    TypedText& operator=(const TypedText&) = delete;
+    std::string_view View() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+} // namespace
+
+password::password(const Services& services, core::GatePurpose purpose, Events events)
+    : services_(services), gate_(services.settings, services.busy, purpose), events_(std::move(events))
+{
+    Register(GateClass, ::GetSysColorBrush(COLOR_BTNFACE));
+    if (!Create(GateClass, Wide(core::texts::GateCaption), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+                WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW, nullptr))
+        return;
+    // Created in tab order; the design state shows only the first box and the button.
+    constexpr DWORD label = SS_CENTER | SS_NOPREFIX;
+    constexpr DWORD box = WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL;
+    AddControl(L"STATIC", Wide(core::texts::CreatePrompt), label, 0, gate::Label1);
+    AddControl(L"EDIT", L"", WS_VISIBLE | box, WS_EX_CLIENTEDGE, gate::Text1);
+    AddControl(L"STATIC", Wide(core::texts::RepeatPrompt), label, 0, gate::Label3);
+    AddControl(L"EDIT", L"", box, WS_EX_CLIENTEDGE, gate::Text2);
+    AddControl(L"STATIC", Wide(core::texts::RememberPrompt), label, 0, gate::Label2);
+    AddControl(L"BUTTON", Wide(core::texts::EnterButton), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+               gate::Command1);
+    LabelsToBack(Handle(), {gate::Label1, gate::Label3, gate::Label2});
+    Layout(Dpi());
+    focus_ = ::GetDlgItem(Handle(), gate::Text1);
+    Form_Load();
+}
+
+password::~password()
+{
+    Destroy();
+}
+
+void password::Layout(UINT dpi)
+{
+    PlaceControls(Handle(), Places, fonts_, dpi);
+}
+
+void password::Show()
+{
+    if (Handle() == nullptr)
+        return;
+    SizeAndCentre(Handle(), ClientWidth, ClientHeight, Dpi());
+    ::ShowWindow(Handle(), SW_SHOW);
+    ::SetForegroundWindow(Handle());
+    ::SetFocus(focus_);
+}
+
+void password::Form_Load()
+{
+    const core::PasswordGate::Opening opening = gate_.Load();
+    mode_ = opening.mode;
+    const int show = CreateMode() ? SW_SHOWNA : SW_HIDE;
+    for (const int id : {gate::Label1, gate::Label3, gate::Text2})
+        ::ShowWindow(::GetDlgItem(Handle(), id), show);
+    const HWND label2 = ::GetDlgItem(Handle(), gate::Label2);
+    if (!CreateMode())
+        ::SetWindowTextW(label2, Wide(core::texts::EnterPrompt).c_str());
+    ::ShowWindow(label2, SW_SHOWNA);
+    services_.messages.Tell(opening.notice);
+}
+
+void password::Command1_Click()
+{
+    core::PasswordGate::Outcome outcome;
+    {
+        const TypedText typed(::GetDlgItem(Handle(), gate::Text1));
+        const TypedText repeated(::GetDlgItem(Handle(), gate::Text2));
+        outcome = gate_.Submit(typed.View(), repeated.View());
+    }
+    services_.messages.Tell(outcome.notice);
+    if (!outcome.passed)
+        return;
+    passed_ = true;
+    if (events_.passed)
+        events_.passed();
+}
+
+LRESULT password::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        // Escape arrives as IDCANCEL: the gate has no Cancel, so it does nothing.
+        if (LOWORD(wParam) == gate::Command1 && HIWORD(wParam) == BN_CLICKED)
+            Command1_Click();
+        return 0;
+    case DM_GETDEFID:
+        return MAKELRESULT(gate::Command1, DC_HASDEFID);
+    case WM_ACTIVATE:
+        // The focus leaves with the window and comes back to the same box.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = ::GetFocus();
+            if (focus != nullptr && ::IsChild(Handle(), focus))
+                focus_ = focus;
+        } else if (focus_ != nullptr) {
+            ::SetFocus(focus_);
+        }
+        return 0;
+    case WM_CLOSE:
+        // Not while a password is being hashed: the handler still needs the window.
+        if (!gate_.Busy())
+            Destroy();
+        return 0;
+    case WM_DESTROY:
+        if (!passed_ && events_.abandoned)
+            events_.abandoned();
+        return 0;
+    case WM_DPICHANGED: {
+        Layout(HIWORD(wParam));
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    default:
+        return Default(message, wParam, lParam);
+    }
+}
+
+} // namespace bolthold::ui::win32
