@@ -58,7 +58,7 @@ void AddTip(HWND tooltips, HWND owner, HWND control, std::string_view text)
 } // namespace
 
 Form1::Form1(const Services& services, Events events)
-    : services_(services), events_(std::move(events)), lock_(services.settings, services.fileSystem)
+    : services_(services), events_(std::move(events)), lock_(services.settings, services.fileSystem, services.drives)
 {
     Register(MainClass, ::GetSysColorBrush(COLOR_MENU));
     const HMENU file = ::CreatePopupMenu();
@@ -396,13 +396,9 @@ LRESULT Form1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (events_.unloaded)
             events_.unloaded();
         return 0;
-    case WM_DPICHANGED: {
-        Layout(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+        FollowDpiChange(wParam, lParam);
         return 0;
-    }
     default:
         return Default(message, wParam, lParam);
     }

@@ -43,7 +43,7 @@ protected:
 
 private:
     void AddControls();
-    void Layout(UINT dpi);
+    void Layout(UINT dpi) override;
     void FillDriveList();
     int DriveIndex(const std::filesystem::path& root) const;
     std::filesystem::path DriveRootOf(const std::filesystem::path& path) const;

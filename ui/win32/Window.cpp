@@ -68,6 +68,14 @@ LRESULT Window::Default(UINT message, WPARAM wParam, LPARAM lParam)
     return ::DefWindowProcW(handle_, message, wParam, lParam);
 }
 
+void Window::FollowDpiChange(WPARAM wParam, LPARAM lParam)
+{
+    Layout(HIWORD(wParam));
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    ::SetWindowPos(handle_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NCCREATE) {

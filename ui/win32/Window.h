@@ -31,6 +31,10 @@ protected:
 
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;
     LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam);
+    // WM_DPICHANGED: lays the controls out for the new DPI and takes the size Windows suggests.
+    void FollowDpiChange(WPARAM wParam, LPARAM lParam);
+    // Places and sizes the controls for dpi.
+    virtual void Layout(UINT dpi) = 0;
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

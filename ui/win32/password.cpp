@@ -150,13 +150,9 @@ LRESULT password::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (!passed_ && events_.abandoned)
             events_.abandoned();
         return 0;
-    case WM_DPICHANGED: {
-        Layout(HIWORD(wParam));
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        ::SetWindowPos(Handle(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    case WM_DPICHANGED:
+        FollowDpiChange(wParam, lParam);
         return 0;
-    }
     default:
         return Default(message, wParam, lParam);
     }

@@ -36,7 +36,7 @@ protected:
 private:
     void Form_Load();
     void Command1_Click();
-    void Layout(UINT dpi);
+    void Layout(UINT dpi) override;
 
     const Services& services_;
     core::PasswordGate gate_;
