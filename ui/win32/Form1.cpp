@@ -58,7 +58,8 @@ void AddTip(HWND tooltips, HWND owner, HWND control, std::string_view text)
 } // namespace
 
 Form1::Form1(const Services& services, Events events)
-    : services_(services), events_(std::move(events)), lock_(services.settings, services.fileSystem, services.drives)
+    : services_(services), events_(std::move(events)),
+      lock_(services.settings, services.fileSystem, services.drives)
 {
     Register(MainClass, ::GetSysColorBrush(COLOR_MENU));
     const HMENU file = ::CreatePopupMenu();
