@@ -58,6 +58,10 @@ void UseArial(QWidget* widget, qreal points)
     widget->setFont(font);
 }
 
+// How long the list must stay still after the start folder's folder was read before it is brought
+// into view: the model places and sorts what it read in steps of a few milliseconds.
+constexpr int RevealSettleMs = 150;
+
 QString ParentOf(const QString& path)
 {
     return Clean(QFileInfo(path).absolutePath());
@@ -196,6 +200,18 @@ Locker::Locker(platform::Services services, QWidget* parent)
             [this] { revealPending_.clear(); });
     // A folder that comes back (Unlock) is shown as chosen again, without moving the list.
     connect(filter_, &QAbstractItemModel::rowsInserted, this, &Locker::FolderRowsInserted);
+    // The start folder is brought into view once the list has stopped changing after its folder was
+    // read; every change meanwhile puts that moment off.
+    revealTimer_ = new QTimer(this);
+    revealTimer_->setSingleShot(true);
+    revealTimer_->setInterval(RevealSettleMs);
+    connect(revealTimer_, &QTimer::timeout, this, &Locker::RevealStartFolder);
+    const auto putOff = [this] {
+        if (revealTimer_->isActive())
+            revealTimer_->start();
+    };
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, putOff);
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, putOff);
     connect(ui->Image2, &BannerLabel::clicked, this, &Locker::Image2Clicked);
     connect(ui->Protect, &QPushButton::clicked, this, &Locker::ProtectClicked);
     connect(ui->Unprotect, &QPushButton::clicked, this, &Locker::UnprotectClicked);
@@ -215,8 +231,8 @@ QFileSystemModel* Locker::NewModel()
     connect(model, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
         if (revealPending_.isEmpty() || Clean(path) != ParentOf(revealPending_))
             return;
-        // The model sorts what it read once control returns to the event loop: look after that.
-        QTimer::singleShot(0, this, &Locker::RevealStartFolder);
+        // The model goes on sorting and placing what it read for a moment: look once it is still.
+        revealTimer_->start();
     });
     return model;
 }

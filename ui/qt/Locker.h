@@ -9,6 +9,7 @@
 #include <bolthold/platform/Services.h>
 
 class QFileSystemModel;
+class QTimer;
 class QModelIndex;
 
 namespace Ui {
@@ -76,6 +77,7 @@ private:
     bool refreshing_ = false;
     // The folder to bring into view once its neighbours are read; empty once done or the user acted.
     QString revealPending_;
+    QTimer* revealTimer_ = nullptr;
 };
 
 } // namespace bolthold::ui
