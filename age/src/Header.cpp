@@ -140,6 +140,9 @@ Header ReadHeader(Input& input)
     std::string& raw = header.macInput;
     std::string line = input.ReadLine(MaxHeaderSize);
     if (line != VersionLine) {
+        if (line == "-----BEGIN AGE ENCRYPTED FILE-----")
+            throw AgeError(ErrorKind::HeaderMalformed,
+                           "This age file is ASCII-armored; only binary age files are read here.");
         if (line.starts_with(VersionPrefix))
             throw AgeError(ErrorKind::HeaderMalformed,
                            "This age file has a version this program does not read (only v1).");
