@@ -18,7 +18,9 @@ void HmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t>
                 std::span<std::uint8_t, HmacSize> out)
 {
     crypto_auth_hmacsha256_state state;
-    crypto_auth_hmacsha256_init(&state, key.data(), key.size());
+    // libsodium wants a pointer even for an empty key.
+    const std::uint8_t none = 0;
+    crypto_auth_hmacsha256_init(&state, key.empty() ? &none : key.data(), key.size());
     crypto_auth_hmacsha256_update(&state, message.data(), message.size());
     crypto_auth_hmacsha256_final(&state, out.data());
     sodium_memzero(&state, sizeof state);
