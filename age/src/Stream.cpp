@@ -183,9 +183,9 @@ void Decryptor::Fail(ErrorKind kind, const std::string& message)
 
 std::span<const std::uint8_t> Decryptor::OpenChunk(std::size_t sealedSize, bool hasMore)
 {
-    const std::string which = "chunk " + std::to_string(counter_ + 1);
+    auto which = [this] { return "chunk " + std::to_string(counter_ + 1); }; // only for a failure
     if (sealedSize < AeadTagSize)
-        Fail(ErrorKind::PayloadTruncated, "The encrypted file is cut short: " + which + " is incomplete.");
+        Fail(ErrorKind::PayloadTruncated, "The encrypted file is cut short: " + which() + " is incomplete.");
     const std::size_t plainSize = sealedSize - AeadTagSize;
     const std::span<std::uint8_t> data(chunk_.get(), plainSize);
     const std::span<const std::uint8_t, AeadTagSize> tag(chunk_.get() + plainSize, AeadTagSize);
@@ -193,12 +193,12 @@ std::span<const std::uint8_t> Decryptor::OpenChunk(std::size_t sealedSize, bool 
     // A full chunk at the end that opens as a middle one: the file was cut after it.
     if (!hasMore && sealedSize == SealedChunkSize && AeadVerify(key, ChunkNonce(counter_, false), data, tag))
         Fail(ErrorKind::PayloadTruncated,
-             "The encrypted file is cut short: it ends after " + which + ", before its final chunk.");
+             "The encrypted file is cut short: it ends after " + which() + ", before its final chunk.");
     if (!AeadOpen(key, ChunkNonce(counter_, !hasMore), data, tag))
         Fail(ErrorKind::PayloadDamaged,
-             hasMore ? "The encrypted file is damaged or was changed: " + which +
+             hasMore ? "The encrypted file is damaged or was changed: " + which() +
                            " does not authenticate, or data follows the final chunk."
-                     : "The encrypted file is damaged, changed or cut short: its last chunk (" + which +
+                     : "The encrypted file is damaged, changed or cut short: its last chunk (" + which() +
                            ") does not authenticate.");
     if (!hasMore && plainSize == 0 && counter_ > 0)
         Fail(ErrorKind::PayloadDamaged, "The encrypted file is damaged: it ends with an empty final chunk.");
