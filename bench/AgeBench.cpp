@@ -91,8 +91,9 @@ void Sodium_ChaCha20Poly1305(benchmark::State& state)
     for (auto _ : state) {
         for (std::size_t at = 0; at < buffer.size(); at += ChunkSize) {
             nonce[10] = static_cast<std::uint8_t>(at >> 16);
-            crypto_aead_chacha20poly1305_ietf_encrypt_detached(buffer.data() + at, tag, nullptr, buffer.data() + at,
-                                                               ChunkSize, nullptr, 0, nullptr, nonce, key);
+            crypto_aead_chacha20poly1305_ietf_encrypt_detached(buffer.data() + at, tag, nullptr,
+                                                               buffer.data() + at, ChunkSize, nullptr, 0,
+                                                               nullptr, nonce, key);
         }
         benchmark::DoNotOptimize(tag);
     }
@@ -110,8 +111,8 @@ long PeakKiB()
 class EncryptingSource final : public ByteSource
 {
 public:
-    explicit EncryptingSource(std::uint64_t size) : remaining_(size), piece_(Data(Piece)), sink_(queue_),
-                                                    encryptor_(Key().Recipient(), sink_)
+    explicit EncryptingSource(std::uint64_t size)
+        : remaining_(size), piece_(Data(Piece)), sink_(queue_), encryptor_(Key().Recipient(), sink_)
     {
     }
     std::size_t Read(std::span<std::uint8_t> out) override

@@ -42,7 +42,8 @@ void HkdfSha256(std::span<const std::uint8_t> ikm, std::span<const std::uint8_t>
         crypto_auth_hmacsha256_init(&state, prk, sizeof prk);
         if (i > 1)
             crypto_auth_hmacsha256_update(&state, block, sizeof block);
-        crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(info.data()), info.size());
+        crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(info.data()),
+                                      info.size());
         crypto_auth_hmacsha256_update(&state, &i, 1);
         crypto_auth_hmacsha256_final(&state, block);
         sodium_memzero(&state, sizeof state);
@@ -69,9 +70,9 @@ bool X25519(std::span<const std::uint8_t, X25519Size> scalar, std::span<const st
            sodium_is_zero(out.data(), out.size()) == 0;
 }
 
-void AeadSeal(std::span<const std::uint8_t, AeadKeySize> key, std::span<const std::uint8_t, AeadNonceSize> nonce,
-              std::span<const std::uint8_t> plain, std::span<std::uint8_t> cipher,
-              std::span<std::uint8_t, AeadTagSize> tag)
+void AeadSeal(std::span<const std::uint8_t, AeadKeySize> key,
+              std::span<const std::uint8_t, AeadNonceSize> nonce, std::span<const std::uint8_t> plain,
+              std::span<std::uint8_t> cipher, std::span<std::uint8_t, AeadTagSize> tag)
 {
     if (cipher.size() != plain.size())
         throw std::invalid_argument("AeadSeal: the output must be as large as the input");
@@ -81,8 +82,9 @@ void AeadSeal(std::span<const std::uint8_t, AeadKeySize> key, std::span<const st
                                                        key.data());
 }
 
-bool AeadOpen(std::span<const std::uint8_t, AeadKeySize> key, std::span<const std::uint8_t, AeadNonceSize> nonce,
-              std::span<std::uint8_t> data, std::span<const std::uint8_t, AeadTagSize> tag)
+bool AeadOpen(std::span<const std::uint8_t, AeadKeySize> key,
+              std::span<const std::uint8_t, AeadNonceSize> nonce, std::span<std::uint8_t> data,
+              std::span<const std::uint8_t, AeadTagSize> tag)
 {
     EnsureSodium();
     return crypto_aead_chacha20poly1305_ietf_decrypt_detached(data.data(), nullptr, data.data(), data.size(),
@@ -90,8 +92,9 @@ bool AeadOpen(std::span<const std::uint8_t, AeadKeySize> key, std::span<const st
                                                               key.data()) == 0;
 }
 
-bool AeadVerify(std::span<const std::uint8_t, AeadKeySize> key, std::span<const std::uint8_t, AeadNonceSize> nonce,
-                std::span<const std::uint8_t> data, std::span<const std::uint8_t, AeadTagSize> tag)
+bool AeadVerify(std::span<const std::uint8_t, AeadKeySize> key,
+                std::span<const std::uint8_t, AeadNonceSize> nonce, std::span<const std::uint8_t> data,
+                std::span<const std::uint8_t, AeadTagSize> tag)
 {
     EnsureSodium();
     // Without an output, libsodium only checks the tag.

@@ -73,7 +73,8 @@ std::string Base64Encode(std::span<const std::uint8_t> data)
     out.reserve((data.size() * 4 + 2) / 3);
     std::size_t i = 0;
     for (; i + 3 <= data.size(); i += 3) {
-        const std::uint32_t v = (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
+        const std::uint32_t v =
+            (std::uint32_t{data[i]} << 16) | (std::uint32_t{data[i + 1]} << 8) | data[i + 2];
         out += Base64Alphabet[(v >> 18) & 63];
         out += Base64Alphabet[(v >> 12) & 63];
         out += Base64Alphabet[(v >> 6) & 63];
@@ -204,7 +205,9 @@ bool RegroupInto(std::string_view dataChars, std::span<std::uint8_t> out)
     int bits = 0;
     std::size_t at = 0;
     for (char c : dataChars) {
-        acc = ((acc << 5) | static_cast<std::uint32_t>(Bech32Values[static_cast<unsigned char>(ToLower(c))])) & 0xfff;
+        acc =
+            ((acc << 5) | static_cast<std::uint32_t>(Bech32Values[static_cast<unsigned char>(ToLower(c))])) &
+            0xfff;
         bits += 5;
         if (bits >= 8) {
             bits -= 8;

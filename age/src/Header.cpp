@@ -23,7 +23,8 @@ constexpr std::size_t MacChars = 43; // 32 bytes
 
 bool IsArgument(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x21 && c <= 0x7e; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x21 && c <= 0x7e; });
 }
 
 // "-> arg1 arg2 ...": one space after the mark and between arguments, each at least one visible
@@ -190,8 +191,9 @@ std::string WriteHeader(const std::vector<Stanza>& stanzas, const SecretBuffer& 
     std::string text(detail::VersionLine);
     text += '\n';
     for (const Stanza& stanza : stanzas) {
-        if (stanza.arguments.empty() || !std::all_of(stanza.arguments.begin(), stanza.arguments.end(),
-                                                     [](const std::string& a) { return detail::IsArgument(a); }))
+        if (stanza.arguments.empty() ||
+            !std::all_of(stanza.arguments.begin(), stanza.arguments.end(),
+                         [](const std::string& a) { return detail::IsArgument(a); }))
             throw std::invalid_argument("a stanza argument must be one or more visible characters");
         text += "->";
         for (const std::string& argument : stanza.arguments)
@@ -205,7 +207,8 @@ std::string WriteHeader(const std::vector<Stanza>& stanzas, const SecretBuffer& 
         text.append(body, at) += '\n';
     }
     text += "---";
-    const auto mac = HeaderMac(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), fileKey);
+    const auto mac =
+        HeaderMac(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), fileKey);
     text += ' ' + Base64Encode(mac) + '\n';
     return text;
 }
@@ -231,9 +234,10 @@ SecretBuffer UnwrapFileKey(const Header& header, std::span<const X25519Identity>
             std::optional<SecretBuffer> fileKey = identity.Unwrap(stanza);
             if (!fileKey)
                 continue;
-            const auto mac = HeaderMac(
-                std::span(reinterpret_cast<const std::uint8_t*>(header.macInput.data()), header.macInput.size()),
-                *fileKey);
+            const auto mac =
+                HeaderMac(std::span(reinterpret_cast<const std::uint8_t*>(header.macInput.data()),
+                                    header.macInput.size()),
+                          *fileKey);
             if (sodium_memcmp(mac.data(), header.mac.data(), mac.size()) != 0)
                 throw AgeError(ErrorKind::HeaderMacFailed,
                                "This age file's header has been changed or damaged: its MAC does not match.");

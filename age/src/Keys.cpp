@@ -62,7 +62,8 @@ Stanza X25519Recipient::Wrap(const SecretBuffer& fileKey) const
     if (!X25519(Fixed32(ephemeral), publicKey_, shared.bytes().first<32>()))
         throw AgeError(ErrorKind::KeyMalformed, "This age public key is not a usable X25519 key.");
     const SecretBuffer wrapKey = WrapKey(shared, share, publicKey_);
-    Stanza stanza{{std::string(StanzaType), Base64Encode(share)}, std::vector<std::uint8_t>(fileKey.size() + AeadTagSize)};
+    Stanza stanza{{std::string(StanzaType), Base64Encode(share)},
+                  std::vector<std::uint8_t>(fileKey.size() + AeadTagSize)};
     const std::span<std::uint8_t> body(stanza.body);
     AeadSeal(Fixed32(wrapKey), ZeroNonce, fileKey.bytes(), body.first(fileKey.size()),
              body.subspan(fileKey.size()).first<AeadTagSize>());
@@ -89,7 +90,8 @@ X25519Identity X25519Identity::Parse(std::string_view text)
 {
     SecretBuffer secret(X25519Size);
     if (!Bech32DecodeTo(text, IdentityHrp, secret.bytes()))
-        throw AgeError(ErrorKind::KeyMalformed, "This is not an age secret key (AGE-SECRET-KEY-1... in upper case).");
+        throw AgeError(ErrorKind::KeyMalformed,
+                       "This is not an age secret key (AGE-SECRET-KEY-1... in upper case).");
     return X25519Identity(std::move(secret));
 }
 

@@ -227,9 +227,10 @@ std::span<const std::uint8_t> Decryptor::NextChunk()
         Fail(e.Kind(), e.what());
     }
     if (held_ == 0)
-        Fail(ErrorKind::PayloadTruncated, counter_ == 0 ? "The encrypted file is cut short: it holds no data chunk."
-                                                        : "The encrypted file is cut short: it ends before its "
-                                                          "final chunk.");
+        Fail(ErrorKind::PayloadTruncated, counter_ == 0
+                                              ? "The encrypted file is cut short: it holds no data chunk."
+                                              : "The encrypted file is cut short: it ends before its "
+                                                "final chunk.");
     const bool hasMore = held_ == SealedChunkSize + 1;
     if (hasMore)
         lookAhead_ = chunk_[SealedChunkSize];
@@ -269,7 +270,8 @@ std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> plain, const X25
     return out;
 }
 
-std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> file, std::span<const X25519Identity> identities)
+std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> file,
+                                  std::span<const X25519Identity> identities)
 {
     SpanSource source(file);
     Decryptor decryptor(source, identities);

@@ -13,8 +13,9 @@ struct Base64Case
 };
 
 // RFC 4648, section 10, without the padding.
-const Base64Case Rfc4648[] = {{"", ""},         {"f", "Zg"},         {"fo", "Zm8"},          {"foo", "Zm9v"},
-                              {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}};
+const Base64Case Rfc4648[] = {
+    {"", ""},           {"f", "Zg"},          {"fo", "Zm8"},         {"foo", "Zm9v"},
+    {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}};
 
 TEST(Base64, EncodesAndDecodesTheRfcVectorsWithoutPadding)
 {
@@ -78,9 +79,8 @@ TEST(Bech32, DecodesTheBip173ValidStringsAndEncodesThemBack)
         const auto decoded = Bech32Decode(text);
         ASSERT_TRUE(decoded.has_value());
         std::string lower = text;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
         EXPECT_EQ(Bech32Encode(decoded->hrp, decoded->data), lower);
     }
     EXPECT_EQ(Bech32Decode("A12UEL5L")->hrp, "A"); // the human-readable part as written
@@ -92,15 +92,15 @@ TEST(Bech32, RefusesTheBip173InvalidStrings)
         std::string("\x20") + "1nwldj5", // HRP character out of range
         std::string("\x7f") + "1axkwrx",
         std::string("\x80") + "1eym55h",
-        "pzry9x0s0muk",     // no separator
-        "1pzry9x0s0muk",    // empty HRP
-        "x1b4n0q5v",        // invalid data character
-        "li1dgmt3",         // checksum too short
-        "de1lg7wt\xff",     // invalid character in checksum
-        "A1G7SGD8",         // checksum made over the upper-case HRP
-        "10a06t8",          // empty HRP
-        "1qzzfhee",         // empty HRP
-        "A12uEL5L",         // mixed case
+        "pzry9x0s0muk",                                  // no separator
+        "1pzry9x0s0muk",                                 // empty HRP
+        "x1b4n0q5v",                                     // invalid data character
+        "li1dgmt3",                                      // checksum too short
+        "de1lg7wt\xff",                                  // invalid character in checksum
+        "A1G7SGD8",                                      // checksum made over the upper-case HRP
+        "10a06t8",                                       // empty HRP
+        "1qzzfhee",                                      // empty HRP
+        "A12uEL5L",                                      // mixed case
         "abcdef1qpzry9x8gf2tvdw0s3jn54khce6mua7lmqqqxx", // checksum off by one character
     };
     for (const std::string& text : invalid)
@@ -110,9 +110,10 @@ TEST(Bech32, RefusesTheBip173InvalidStrings)
 TEST(Bech32, HasNoLengthLimit)
 {
     // BIP 173 refuses this for its 91 characters alone; age has no such limit.
-    EXPECT_TRUE(Bech32Decode("an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1"
-                             "569pvx")
-                    .has_value());
+    EXPECT_TRUE(
+        Bech32Decode("an84characterslonghumanreadablepartthatcontainsthenumber1andtheexcludedcharactersbio1"
+                     "569pvx")
+            .has_value());
     const Bytes long_data = PatternBytes(1000, 7);
     const std::string text = Bech32Encode("age1pq", long_data);
     EXPECT_GT(text.size(), 1600U);
@@ -129,9 +130,8 @@ TEST(Bech32, RoundTripsEveryLengthInBothCases)
         std::string text = Bech32Encode("test", data);
         EXPECT_EQ(text.size(), Bech32EncodedSize("test", n));
         EXPECT_EQ(Bech32Decode(text)->data, data) << n;
-        std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        });
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
         EXPECT_EQ(Bech32Decode(text)->data, data) << text;
     }
 }

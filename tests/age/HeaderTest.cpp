@@ -20,8 +20,9 @@ SecretBuffer KeyOf(const Vector& v)
 // MAC included: the writer wraps bodies and computes the MAC as age does.
 TEST(Header, WritingTheVectorsStanzasAgainGivesTheirHeader)
 {
-    for (const char* name : {"x25519", "x25519_multiple_recipients", "x25519_grease", "stanza_valid_characters",
-                             "stanza_empty_body", "stanza_empty_last_line", "stream_two_chunks"}) {
+    for (const char* name :
+         {"x25519", "x25519_multiple_recipients", "x25519_grease", "stanza_valid_characters",
+          "stanza_empty_body", "stanza_empty_last_line", "stream_two_chunks"}) {
         SCOPED_TRACE(name);
         const Vector v = ReadVector(VectorFolder() / name);
         std::size_t size = 0;

@@ -109,7 +109,8 @@ TEST_F(AgeCli, KeysFromAgeKeygenWorkHereAndOursThere)
     // age-keygen -y derives our identity's recipient as we do.
     const X25519Identity ours = X25519Identity::Generate();
     WriteKeyFile(dir / "ours.txt", ours);
-    ASSERT_TRUE(Run("age-keygen -y -o " + Quote(dir / "ours.pub") + " " + Quote(dir / "ours.txt"))) << lastError;
+    ASSERT_TRUE(Run("age-keygen -y -o " + Quote(dir / "ours.pub") + " " + Quote(dir / "ours.txt")))
+        << lastError;
     const Bytes pub = ReadAll(dir / "ours.pub");
     EXPECT_EQ(std::string(pub.begin(), pub.end()), ours.Recipient().Encode() + "\n");
 }
@@ -128,7 +129,8 @@ TEST_F(AgeCli, BothRefuseAFileCutAtAChunkBoundary)
         WriteAll(dir / "cut.age", cut);
         EXPECT_FALSE(Run("age -d -i " + Quote(dir / "identity.txt") + " -o " + Quote(dir / "out") + " " +
                          Quote(dir / "cut.age")));
-        EXPECT_EQ(KindThrownBy([&] { (void)Decrypt(cut, std::span(&identity, 1)); }), ErrorKind::PayloadTruncated);
+        EXPECT_EQ(KindThrownBy([&] { (void)Decrypt(cut, std::span(&identity, 1)); }),
+                  ErrorKind::PayloadTruncated);
     }
 }
 

@@ -7,7 +7,8 @@ using namespace age_testing;
 namespace {
 
 // The example pair of the format's description.
-constexpr const char* ExampleIdentity = "AGE-SECRET-KEY-1GFPYYSJZGFPYYSJZGFPYYSJZGFPYYSJZGFPYYSJZGFPYYSJZGFPQ4EGAEX";
+constexpr const char* ExampleIdentity =
+    "AGE-SECRET-KEY-1GFPYYSJZGFPYYSJZGFPYYSJZGFPYYSJZGFPYYSJZGFPYYSJZGFPQ4EGAEX";
 constexpr const char* ExampleRecipient = "age1zvkyg2lqzraa2lnjvqej32nkuu0ues2s82hzrye869xeexvn73equnujwj";
 
 TEST(Keys, TheFormatsExampleIdentityGivesItsRecipient)
@@ -62,8 +63,13 @@ TEST(Keys, ParsingRefusesOtherTexts)
         EXPECT_EQ(KindThrownBy([&] { (void)X25519Identity::Parse(text); }), ErrorKind::KeyMalformed) << text;
     }
     const std::string notRecipients[] = {
-        "", upperRecipient, ExampleIdentity, "age1", Bech32Encode("age", PatternBytes(31, 2)),
-        Bech32Encode("age1pq", PatternBytes(32, 2)), std::string(ExampleRecipient) + " ",
+        "",
+        upperRecipient,
+        ExampleIdentity,
+        "age1",
+        Bech32Encode("age", PatternBytes(31, 2)),
+        Bech32Encode("age1pq", PatternBytes(32, 2)),
+        std::string(ExampleRecipient) + " ",
     };
     for (const std::string& text : notRecipients) {
         EXPECT_EQ(KindThrownBy([&] { (void)X25519Recipient::Parse(text); }), ErrorKind::KeyMalformed) << text;
@@ -72,8 +78,8 @@ TEST(Keys, ParsingRefusesOtherTexts)
 
 TEST(Keys, KeyFileAsAgeKeygenWritesIt)
 {
-    const std::string text = std::string("# created: 2026-12-13T10:00:00Z\r\n# public key: ") + ExampleRecipient +
-                             "\r\n" + ExampleIdentity + "\r\n\n";
+    const std::string text = std::string("# created: 2026-12-13T10:00:00Z\r\n# public key: ") +
+                             ExampleRecipient + "\r\n" + ExampleIdentity + "\r\n\n";
     const auto identities = ParseIdentityFile(text);
     ASSERT_EQ(identities.size(), 1U);
     EXPECT_EQ(identities[0].Recipient().Encode(), ExampleRecipient);

@@ -54,7 +54,8 @@ void ExpectOpens(const fs::path& folder, const SharedFixture& f)
     SCOPED_TRACE(file.string());
     ASSERT_TRUE(fs::is_regular_file(file)) << "missing";
     const Bytes keyText = ReadAll(folder / IdentityFile);
-    const auto identities = ParseIdentityFile(std::string_view(reinterpret_cast<const char*>(keyText.data()), keyText.size()));
+    const auto identities =
+        ParseIdentityFile(std::string_view(reinterpret_cast<const char*>(keyText.data()), keyText.size()));
     const Bytes sealed = ReadAll(file);
     const Bytes expected = f.plain();
     std::size_t header = 0;

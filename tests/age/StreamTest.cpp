@@ -80,7 +80,8 @@ TEST_F(StreamTest, RoundTripsAcrossChunkBoundariesInAnyPieces)
         for (std::size_t piece : {1, 4097, 65536, 70000}) {
             if (size > 70000 && piece == 1)
                 continue; // byte by byte only where it is quick
-            EXPECT_EQ(OpenInPieces(file, identity, piece, size), plain) << size << " read in pieces of " << piece;
+            EXPECT_EQ(OpenInPieces(file, identity, piece, size), plain)
+                << size << " read in pieces of " << piece;
         }
     }
 }
@@ -102,8 +103,9 @@ TEST_F(StreamTest, EveryFileIsNew)
     EXPECT_NE(a, b);
     const std::size_t ha = HeaderSize(a);
     const std::size_t hb = HeaderSize(b);
-    EXPECT_NE(Bytes(a.begin() + static_cast<std::ptrdiff_t>(ha), a.begin() + static_cast<std::ptrdiff_t>(ha + 16)),
-              Bytes(b.begin() + static_cast<std::ptrdiff_t>(hb), b.begin() + static_cast<std::ptrdiff_t>(hb + 16)))
+    EXPECT_NE(
+        Bytes(a.begin() + static_cast<std::ptrdiff_t>(ha), a.begin() + static_cast<std::ptrdiff_t>(ha + 16)),
+        Bytes(b.begin() + static_cast<std::ptrdiff_t>(hb), b.begin() + static_cast<std::ptrdiff_t>(hb + 16)))
         << "the payload nonce repeats";
 }
 
@@ -150,13 +152,17 @@ TEST_F(StreamTest, ACutFileNeverLooksComplete)
         {"right after the header", header, {ErrorKind::HeaderMalformed}},
         {"inside the nonce", header + 15, {ErrorKind::HeaderMalformed}},
         {"after the nonce", payload, {ErrorKind::PayloadTruncated}},
-        {"inside the first chunk's data", payload + 1000, {ErrorKind::PayloadTruncated, ErrorKind::PayloadDamaged}},
-        {"inside the first chunk's tag", payload + sealedChunk - 1,
+        {"inside the first chunk's data",
+         payload + 1000,
+         {ErrorKind::PayloadTruncated, ErrorKind::PayloadDamaged}},
+        {"inside the first chunk's tag",
+         payload + sealedChunk - 1,
          {ErrorKind::PayloadTruncated, ErrorKind::PayloadDamaged}},
         {"after the first chunk", payload + sealedChunk, {ErrorKind::PayloadTruncated}},
         {"one byte into the second chunk", payload + sealedChunk + 1, {ErrorKind::PayloadTruncated}},
         {"after the second chunk", payload + 2 * sealedChunk, {ErrorKind::PayloadTruncated}},
-        {"inside the final chunk", payload + 2 * sealedChunk + 50,
+        {"inside the final chunk",
+         payload + 2 * sealedChunk + 50,
          {ErrorKind::PayloadTruncated, ErrorKind::PayloadDamaged}},
         {"one byte short", file.size() - 1, {ErrorKind::PayloadTruncated, ErrorKind::PayloadDamaged}},
     };

@@ -58,7 +58,8 @@ inline Vector ReadVector(const std::filesystem::path& path)
     const std::size_t blank = text.find("\n\n");
     if (blank == std::string::npos)
         throw std::runtime_error(path.string() + " has no empty line after its header");
-    Vector v{path.filename().string(), {}, Bytes(all.begin() + static_cast<std::ptrdiff_t>(blank) + 2, all.end())};
+    Vector v{
+        path.filename().string(), {}, Bytes(all.begin() + static_cast<std::ptrdiff_t>(blank) + 2, all.end())};
     std::size_t at = 0;
     while (at < blank) {
         const std::size_t end = text.find('\n', at);

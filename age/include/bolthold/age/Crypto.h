@@ -29,13 +29,14 @@ void HkdfSha256(std::span<const std::uint8_t> ikm, std::span<const std::uint8_t>
 void X25519Base(std::span<const std::uint8_t, X25519Size> scalar, std::span<std::uint8_t, X25519Size> out);
 // scalar * point; false when the result is all zero (a low-order point), which age must refuse.
 [[nodiscard]] bool X25519(std::span<const std::uint8_t, X25519Size> scalar,
-                          std::span<const std::uint8_t, X25519Size> point, std::span<std::uint8_t, X25519Size> out);
+                          std::span<const std::uint8_t, X25519Size> point,
+                          std::span<std::uint8_t, X25519Size> out);
 
 // Encrypts plain into cipher (the same size; the same memory for in place) and writes the tag; no
 // associated data.
-void AeadSeal(std::span<const std::uint8_t, AeadKeySize> key, std::span<const std::uint8_t, AeadNonceSize> nonce,
-              std::span<const std::uint8_t> plain, std::span<std::uint8_t> cipher,
-              std::span<std::uint8_t, AeadTagSize> tag);
+void AeadSeal(std::span<const std::uint8_t, AeadKeySize> key,
+              std::span<const std::uint8_t, AeadNonceSize> nonce, std::span<const std::uint8_t> plain,
+              std::span<std::uint8_t> cipher, std::span<std::uint8_t, AeadTagSize> tag);
 // Checks the tag and decrypts in place. On failure false comes back and data is wiped (libsodium
 // zeroes it): check first with AeadVerify when the ciphertext is still needed.
 [[nodiscard]] bool AeadOpen(std::span<const std::uint8_t, AeadKeySize> key,
@@ -43,7 +44,8 @@ void AeadSeal(std::span<const std::uint8_t, AeadKeySize> key, std::span<const st
                             std::span<const std::uint8_t, AeadTagSize> tag);
 // Checks the tag only; data is not changed.
 [[nodiscard]] bool AeadVerify(std::span<const std::uint8_t, AeadKeySize> key,
-                              std::span<const std::uint8_t, AeadNonceSize> nonce, std::span<const std::uint8_t> data,
+                              std::span<const std::uint8_t, AeadNonceSize> nonce,
+                              std::span<const std::uint8_t> data,
                               std::span<const std::uint8_t, AeadTagSize> tag);
 
 } // namespace bolthold::age

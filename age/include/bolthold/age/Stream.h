@@ -145,6 +145,7 @@ private:
 // Whole buffers, for small data and tests.
 std::vector<std::uint8_t> Encrypt(std::span<const std::uint8_t> plain, const X25519Recipient& recipient);
 // Throws AgeError; returns only a complete payload.
-std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> file, std::span<const X25519Identity> identities);
+std::vector<std::uint8_t> Decrypt(std::span<const std::uint8_t> file,
+                                  std::span<const X25519Identity> identities);
 
 } // namespace bolthold::age
