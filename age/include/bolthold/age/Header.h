@@ -16,7 +16,7 @@ class ByteSource;
 class X25519Identity;
 
 // Headers larger than this are refused, so that garbage input cannot take unbounded memory.
-inline constexpr std::size_t MaxHeaderSize = 1024 * 1024;
+inline constexpr std::size_t MaxHeaderSize = std::size_t{1024} * 1024;
 
 struct Stanza
 {

@@ -22,7 +22,7 @@ namespace detail {
 class Input;
 }
 
-inline constexpr std::size_t ChunkSize = 64 * 1024;
+inline constexpr std::size_t ChunkSize = std::size_t{64} * 1024;
 inline constexpr std::size_t PayloadNonceSize = 16;
 
 class ByteSink
@@ -122,7 +122,8 @@ public:
     // once the payload is complete. Throws AgeError (PayloadDamaged, PayloadTruncated, Io), and
     // again on every later call.
     std::span<const std::uint8_t> NextChunk();
-    // Copies up to out.size() bytes of plaintext; 0 once the payload is complete.
+    // Copies up to out.size() bytes of plaintext; 0 once the payload is complete. Use either this or
+    // NextChunk: NextChunk drops what Read has not yet handed out.
     std::size_t Read(std::span<std::uint8_t> out);
     // True only after the final chunk authenticated and the source ended right after it.
     bool Complete() const noexcept { return complete_; }
