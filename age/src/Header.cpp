@@ -224,8 +224,9 @@ std::array<std::uint8_t, 32> HeaderMac(std::span<const std::uint8_t> macInput, c
 
 SecretBuffer UnwrapFileKey(const Header& header, std::span<const X25519Identity> identities)
 {
-    const bool passphrase = std::any_of(header.stanzas.begin(), header.stanzas.end(),
-                                        [](const Stanza& s) { return s.arguments.front() == "scrypt"; });
+    const bool passphrase = std::any_of(header.stanzas.begin(), header.stanzas.end(), [](const Stanza& s) {
+        return !s.arguments.empty() && s.arguments.front() == "scrypt";
+    });
     // A passphrase stanza promises that only the passphrase's holder made the file.
     if (passphrase && header.stanzas.size() > 1)
         detail::ThrowMalformed("a passphrase stanza beside other stanzas");
