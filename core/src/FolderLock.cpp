@@ -9,6 +9,7 @@
 #include "Sealing.h"
 
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
