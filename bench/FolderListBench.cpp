@@ -1,8 +1,10 @@
 // How long a folder with 20,000 subfolders takes to appear in the main window's folder list, against
 // Qt's own file dialog on the same folder: from creating the view until the folder's subfolders are
 // all listed (and, for ours, the working directory among them is chosen in the list).
-#include <bolthold/core/Interfaces.h>
-#include <bolthold/platform/EventPump.h>
+#include <bolthold/core/Services.h>
+#include <bolthold/platform/os/Drives.h>
+#include <bolthold/platform/os/Environment.h>
+#include <bolthold/platform/os/FileSystem.h>
 
 #include "Fakes.h"
 #include "Locker.h"
@@ -61,7 +63,7 @@ bool WaitFor(const std::function<bool()>& done)
     return true;
 }
 
-class NoPump final : public bolthold::platform::EventPump
+class NoPump final : public bolthold::core::EventPump
 {
 public:
     void ProcessPending() override {}
@@ -77,8 +79,10 @@ void FolderList(benchmark::State& state)
     bolthold::core::testing::CountingBusy busy;
     NoPump pump;
     bolthold::platform::OsFileSystem fileSystem;
-    bolthold::core::OsDrives drives;
-    const bolthold::platform::Services services{store, messages, browser, busy, pump, fileSystem, drives};
+    bolthold::platform::OsDrives drives;
+    bolthold::platform::OsEnvironment environment;
+    const bolthold::core::Services services{store,      messages, browser,     busy, pump,
+                                            fileSystem, drives,   environment, {}};
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();

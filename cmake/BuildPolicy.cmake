@@ -1,5 +1,6 @@
 # One build policy for every target of the project: the warnings, the option that makes them
-# errors, the hardened release flags, and the rule that the core links no window toolkit.
+# errors, the hardened release flags, and the rules that the core links no window toolkit and no
+# platform adapter.
 # Included by the top-level CMakeLists.txt before any target is made; third-party code added with
 # add_subdirectory (GoogleTest in cross builds) is shielded in tests/CMakeLists.txt.
 
@@ -35,12 +36,26 @@ endif()
 
 # Fails the configuration when target links a Qt library, directly or through another target.
 function(bolthold_forbid_toolkit target)
-    # A deferred call reads its arguments when it runs: the name goes in as written now.
-    cmake_language(EVAL CODE
-        "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _bolthold_check_no_toolkit [[${target}]] [[${target}]])")
+    _bolthold_forbid_links(${target} "a window toolkit" "^Qt[0-9]*::|(^|/)libQt[0-9]")
 endfunction()
 
-function(_bolthold_check_no_toolkit root target)
+# The core stands on nothing but the standard library, the cipher and libsodium: configuring fails
+# when target links a window toolkit or one of the adapters in platform/ (they implement the core's
+# interfaces and link the core), directly or through another target.
+function(bolthold_keep_core_apart target)
+    _bolthold_forbid_links(${target} "a window toolkit or a platform adapter"
+        "^Qt[0-9]*::|(^|/)libQt[0-9]|^Bolthold::platform|^bolthold_platform|(^|/)libbolthold-platform")
+endfunction()
+
+function(_bolthold_forbid_links target what pattern)
+    # A deferred call reads its arguments when it runs: they go in as written now.
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [==[${CMAKE_SOURCE_DIR}]==] CALL _bolthold_check_links [==[${target}]==] [==[${target}]==] [==[${what}]==] [==[${pattern}]==])")
+endfunction()
+
+# Walks everything root links, through target: the libraries it links itself (not for imported
+# ones) and those it hands on to what links it.
+function(_bolthold_check_links root target what pattern)
     if(NOT TARGET ${target})
         return()
     endif()
@@ -48,11 +63,11 @@ function(_bolthold_check_no_toolkit root target)
     if(aliased)
         set(target ${aliased})
     endif()
-    get_property(checked GLOBAL PROPERTY _bolthold_toolkit_checked_${root})
+    get_property(checked GLOBAL PROPERTY _bolthold_links_checked_${root})
     if(target IN_LIST checked)
         return()
     endif()
-    set_property(GLOBAL APPEND PROPERTY _bolthold_toolkit_checked_${root} ${target})
+    set_property(GLOBAL APPEND PROPERTY _bolthold_links_checked_${root} ${target})
     get_target_property(imported ${target} IMPORTED)
     set(links)
     if(NOT imported)
@@ -66,10 +81,19 @@ function(_bolthold_check_no_toolkit root target)
         list(APPEND links ${interface})
     endif()
     foreach(link IN LISTS links)
-        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-        if(link MATCHES "^Qt[0-9]*::" OR link MATCHES "(^|/)libQt[0-9]")
-            message(FATAL_ERROR "${root} must not link a window toolkit, but it reaches ${link} through ${target}.")
+        string(REGEX REPLACE "^\\$<(LINK_ONLY|BUILD_INTERFACE):(.*)>$" "\\2" link "${link}")
+        set(names ${link})
+        if(TARGET ${link})
+            get_target_property(linkAliased ${link} ALIASED_TARGET)
+            if(linkAliased)
+                list(APPEND names ${linkAliased})
+            endif()
         endif()
-        _bolthold_check_no_toolkit(${root} ${link})
+        foreach(name IN LISTS names)
+            if(name MATCHES "${pattern}")
+                message(FATAL_ERROR "${root} must not link ${what}, but it reaches ${name} through ${target}.")
+            endif()
+        endforeach()
+        _bolthold_check_links(${root} ${link} "${what}" "${pattern}")
     endforeach()
 endfunction()

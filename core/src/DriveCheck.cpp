@@ -12,8 +12,7 @@ DriveVerdict CheckDrive(const Drives& drives, const std::filesystem::path& path)
         const std::filesystem::path drive = drives.DriveOf(path);
         if (drive.empty())
             return DriveVerdict::NotRecognised;
-        return drives.TypeOf(drive) == platform::DriveType::Fixed ? DriveVerdict::Fixed
-                                                                  : DriveVerdict::NotFixed;
+        return drives.TypeOf(drive) == DriveType::Fixed ? DriveVerdict::Fixed : DriveVerdict::NotFixed;
     } catch (const std::exception&) {
         return DriveVerdict::NotRecognised;
     }

@@ -9,7 +9,7 @@
 #include "Sealing.h"
 
 #include <charconv>
-#include <cstdlib>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -20,9 +20,11 @@ namespace fs = std::filesystem;
 namespace bolthold::core {
 namespace {
 
-using platform::MoveError;
-using platform::MoveResult;
 using texts::Fill;
+
+// Linux moves a folder to another parent only when the folder itself may be written to (its ".."
+// entry changes); a privileged process may do it anyway.
+constexpr std::uint32_t OwnerWrite = 0200;
 
 CommandResult Tell(std::string text, Icon icon, bool foldersMoved = false)
 {
@@ -83,20 +85,6 @@ std::string UnlockMoveReason(const MoveResult& moved, const std::string& lockSho
     return Fill(texts::MoveOther, {Detail(moved)});
 }
 
-// The real path, or empty when it cannot be resolved.
-fs::path Resolved(const fs::path& path)
-{
-    std::error_code error;
-    fs::path real = fs::canonical(path, error);
-    return error ? fs::path() : real;
-}
-
-bool IsRealFolder(const fs::path& path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type() == fs::file_type::directory;
-}
-
 // The mode kept at Lock, or std::nullopt when there is none or it is damaged (the default rule then
 // applies, as for records made before modes were kept).
 std::optional<std::uint32_t> KeptMode(const std::optional<std::string>& sealed)
@@ -121,30 +109,42 @@ std::string OctalText(std::uint32_t mode)
     return error == std::errc() ? std::string(digits, end) : std::string();
 }
 
-fs::path HomeFolder()
-{
-#ifdef _WIN32
-    const char* home = std::getenv("USERPROFILE");
-#else
-    const char* home = std::getenv("HOME");
-#endif
-    return home != nullptr ? fs::path(home) : fs::path();
-}
-
 } // namespace
 
-Places Places::Current()
+struct FolderLock::Locking
 {
-    std::error_code error;
-    fs::path work = fs::current_path(error);
-    if (error) {
-        // The folder was deleted under the running program; the shell's name for it still tells
-        // the user which one.
-        const char* shell = std::getenv("PWD");
-        work = shell != nullptr ? fs::path(shell) : fs::path();
+    Locking(const fs::path& chosen, const Places& places)
+        : folder(Clean(chosen)), shown(Shown(folder)), work(Clean(places.work)), workShown(Shown(work)),
+          home(places.home), to(work / FromUtf8(LockName)), lockShown(Shown(to))
+    {
     }
-    return {Clean(work), HomeFolder()};
-}
+
+    fs::path folder;
+    std::string shown;
+    fs::path work;
+    std::string workShown;
+    fs::path home;
+    fs::path to;
+    std::string lockShown;
+    Sealed ours;
+    // The folder's mode before Lock (Linux), and whether Lock gave its owner write permission.
+    std::optional<std::uint32_t> mode;
+    bool granted = false;
+};
+
+struct FolderLock::Unlocking
+{
+    fs::path folder;
+    std::string shown;
+    Sealed found;
+    std::optional<std::uint32_t> mode;
+    // Where the folder was put, as recorded; else guessed as the working directory.
+    bool placeKnown = false;
+    fs::path from;
+    std::string lockShown;
+    bool normal = false;
+    std::string why;
+};
 
 FolderLock::FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives)
     : settings_(settings), fileSystem_(fileSystem), drives_(drives)
@@ -194,7 +194,28 @@ void FolderLock::PutBack(const Sealed& ours, const Sealed& before)
     }
 }
 
+// ---- Lock: check, write the record, grant, move, mark, confirm; roll back on the way ----------
+
 CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenText, const Places& places)
+{
+    if (Stop refused = CheckRecord(chosenText))
+        return *refused;
+    Locking run(chosen, places);
+    if (Stop refused = CheckPlaces(run))
+        return *refused;
+    if (Stop failed = SealRecord(run))
+        return *failed;
+    if (Stop failed = WriteRecord(run))
+        return *failed;
+    GrantWrite(run);
+    if (Stop failed = MoveIn(run))
+        return *failed;
+    if (Stop failed = Mark(run))
+        return *failed;
+    return Confirm(run);
+}
+
+FolderLock::Stop FolderLock::CheckRecord(std::string_view chosenText) const
 {
     const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
     if (!record)
@@ -203,47 +224,56 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
         return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
     if (chosenText.empty())
         return Tell(std::string(texts::ChooseFolder), Icon::Exclamation);
+    return std::nullopt;
+}
 
-    const fs::path folder = Clean(chosen);
-    const std::string shown = Shown(folder);
-    const fs::path workDir = Clean(places.work);
-    const std::string workShown = Shown(workDir);
-
-    // Refusals come before anything is written.
-    std::error_code error;
-    if (workDir.empty() || !fs::is_directory(workDir, error))
-        return Tell(Fill(texts::WorkDirGone, {workShown}), Icon::Exclamation);
-    if (!IsRealFolder(folder))
-        return Tell(Fill(texts::FolderGone, {shown}), Icon::Exclamation);
+// Refusals come before anything is written.
+FolderLock::Stop FolderLock::CheckPlaces(const Locking& run) const
+{
+    if (run.work.empty() || !fileSystem_.IsDirectory(run.work))
+        return Tell(Fill(texts::WorkDirGone, {run.workShown}), Icon::Exclamation);
+    // A link is not the folder it points to: it is never moved in the folder's place.
+    if (fileSystem_.TypeOf(run.folder) != PathType::Directory)
+        return Tell(Fill(texts::FolderGone, {run.shown}), Icon::Exclamation);
     // The folder's own drive, whatever drive the folder list started on: a RAM disk, a card or a
     // server may be gone at the next start, with the record still naming the folder.
-    if (const std::optional<Notice> refused = DriveNotice(CheckDrive(drives_, folder)))
-        return {refused, false};
-    const fs::path realFolder = Resolved(folder);
-    const fs::path realWork = Resolved(workDir);
-    if (IsSameOrInside(realWork.empty() ? workDir : realWork, realFolder))
-        return Tell(Fill(texts::FolderHoldsWorkDir, {shown, workShown}), Icon::Exclamation);
-    const fs::path home = Resolved(places.home);
+    if (const std::optional<Notice> refused = DriveNotice(CheckDrive(drives_, run.folder)))
+        return CommandResult{refused, false};
+    // Compared as the system finds them, links resolved; a path that cannot be resolved as given, so
+    // that a failing resolution never lets a refusal pass.
+    const auto real = [this](const fs::path& path) {
+        fs::path resolved = fileSystem_.RealPath(path);
+        return resolved.empty() ? Clean(path) : resolved;
+    };
+    const fs::path realFolder = real(run.folder);
+    if (IsSameOrInside(real(run.work), realFolder))
+        return Tell(Fill(texts::FolderHoldsWorkDir, {run.shown, run.workShown}), Icon::Exclamation);
+    const fs::path home = real(run.home);
     if (!home.empty() && IsSameOrInside(realFolder, home) && IsSameOrInside(home, realFolder))
-        return Tell(Fill(texts::FolderIsHome, {shown}), Icon::Exclamation);
+        return Tell(Fill(texts::FolderIsHome, {run.shown}), Icon::Exclamation);
+    return std::nullopt;
+}
 
-    const fs::path to = workDir / FromUtf8(LockName);
-    const std::string lockShown = Shown(to);
-
-    Sealed ours;
+FolderLock::Stop FolderLock::SealRecord(Locking& run)
+{
     try {
-        ours.record = Seal(shown);
-        ours.place = Seal(workShown);
-        if (const std::optional<std::uint32_t> mode = fileSystem_.Mode(folder))
-            ours.mode = Seal(OctalText(*mode));
+        run.ours.record = Seal(run.shown);
+        run.ours.place = Seal(run.workShown);
+        run.mode = fileSystem_.Mode(run.folder);
+        if (run.mode)
+            run.ours.mode = Seal(OctalText(*run.mode));
     } catch (const std::exception& failure) {
-        return Tell(Fill(texts::NotSealed, {shown, failure.what()}), Icon::Critical);
+        return Tell(Fill(texts::NotSealed, {run.shown, failure.what()}), Icon::Critical);
     }
+    return std::nullopt;
+}
 
-    // The record reaches the disk before the folder moves, so a lock that is cut short can always
-    // be found and undone. Its companions go first: a record is never without them. What they held
-    // before is kept, to be put back should another copy of the program have locked a folder
-    // meanwhile: they are then that lock's companions.
+// The record reaches the disk before the folder changes, so a lock that is cut short can always be
+// found and undone. Its companions go first: a record is never without them. What they held before
+// is kept, to be put back should another copy of the program have locked a folder meanwhile: they
+// are then that lock's companions.
+FolderLock::Stop FolderLock::WriteRecord(Locking& run)
+{
     const Sealed before{{},
                         settings_.Read(keys::LockLocation).value_or(std::string()),
                         settings_.Read(keys::LockMode).value_or(std::string())};
@@ -252,6 +282,7 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
     const std::optional<std::string> current = settings_.Read(keys::LockedFolder);
     if (current && !current->empty())
         return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
+    const Sealed& ours = run.ours;
     const bool companions =
         settings_.Write(keys::LockLocation, ours.place) &&
         (ours.mode.empty() ? settings_.Remove(keys::LockMode) : settings_.Write(keys::LockMode, ours.mode));
@@ -262,100 +293,158 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
     }
     if (!companions || !now || !settings_.Write(keys::LockedFolder, ours.record)) {
         TakeBack(ours);
-        return Tell(Fill(texts::RecordNotSaved, {shown}), Icon::Critical);
+        return Tell(Fill(texts::RecordNotSaved, {run.shown}), Icon::Critical);
     }
-
-    const MoveResult moved = fileSystem_.Move(folder, to);
-    if (!moved.ok()) {
-        const std::string reason = LockMoveReason(moved, workShown);
-        if (TakeBack(ours))
-            return Tell(Fill(texts::LockMoveFailed, {shown, reason}), Icon::Critical);
-        return Tell(Fill(texts::LockMoveFailedRecordStuck, {shown, reason}), Icon::Critical);
-    }
-
-    std::string why;
-    if (!fileSystem_.SetHidden(to, &why)) {
-        const std::string hideWhy = Reason(why);
-        const MoveResult back = fileSystem_.Move(to, folder);
-        if (!back.ok()) {
-            // The record stays: it is what lets Unlock bring the folder back.
-            return Tell(Fill(texts::HideAndMoveBackFailed, {shown, lockShown, hideWhy, Detail(back)}),
-                        Icon::Critical, true);
-        }
-        if (TakeBack(ours))
-            return Tell(Fill(texts::HideFailed, {shown, hideWhy}), Icon::Critical, true);
-        return Tell(Fill(texts::HideFailedRecordStuck, {shown, hideWhy}), Icon::Critical, true);
-    }
-    return Tell(Fill(texts::Locked, {shown}), Icon::Information, true);
+    return std::nullopt;
 }
 
+// A read-only folder of the user's own gets its owner's write permission just for the move; the
+// lock's mode then takes its place, and a rollback gives back the mode exactly as it was. Done
+// after the record is written, which keeps the mode as it was for Unlock.
+void FolderLock::GrantWrite(Locking& run)
+{
+    if (!run.mode || (*run.mode & OwnerWrite) != 0)
+        return;
+    // When the mode cannot be changed (the folder is someone else's), the move says why it failed.
+    std::string ignored;
+    run.granted = fileSystem_.SetMode(run.folder, *run.mode | OwnerWrite, &ignored);
+}
+
+FolderLock::Stop FolderLock::MoveIn(Locking& run)
+{
+    const MoveResult moved = fileSystem_.Move(run.folder, run.to);
+    if (moved.ok())
+        return std::nullopt;
+    const std::string reason = LockMoveReason(moved, run.workShown);
+    if (RollBack(run))
+        return Tell(Fill(texts::LockMoveFailed, {run.shown, reason}), Icon::Critical);
+    return Tell(Fill(texts::LockMoveFailedRecordStuck, {run.shown, reason}), Icon::Critical);
+}
+
+FolderLock::Stop FolderLock::Mark(Locking& run)
+{
+    std::string why;
+    if (fileSystem_.SetHidden(run.to, &why))
+        return std::nullopt;
+    const std::string hideWhy = Reason(why);
+    const MoveResult back = fileSystem_.Move(run.to, run.folder);
+    if (!back.ok()) {
+        // The record stays: it is what lets Unlock bring the folder back. So does the write
+        // permission that Unlock's move needs.
+        return Tell(Fill(texts::HideAndMoveBackFailed, {run.shown, run.lockShown, hideWhy, Detail(back)}),
+                    Icon::Critical, true);
+    }
+    if (RollBack(run))
+        return Tell(Fill(texts::HideFailed, {run.shown, hideWhy}), Icon::Critical, true);
+    return Tell(Fill(texts::HideFailedRecordStuck, {run.shown, hideWhy}), Icon::Critical, true);
+}
+
+CommandResult FolderLock::Confirm(const Locking& run)
+{
+    return Tell(Fill(texts::Locked, {run.shown}), Icon::Information, true);
+}
+
+bool FolderLock::RollBack(Locking& run)
+{
+    // The mode before the record: while the record stays, Unlock can still give the mode back.
+    if (run.granted) {
+        std::string ignored;
+        run.granted = !fileSystem_.SetMode(run.folder, *run.mode, &ignored);
+    }
+    return TakeBack(run.ours);
+}
+
+// ---- Unlock: find, move back, restore, clear ---------------------------------------------------
+
 CommandResult FolderLock::Unlock(const Places& places)
+{
+    Unlocking run;
+    if (Stop stop = Find(places, run))
+        return *stop;
+    if (Stop failed = MoveBack(run))
+        return *failed;
+    Restore(run);
+    return Clear(run);
+}
+
+FolderLock::Stop FolderLock::Find(const Places& places, Unlocking& run) const
 {
     const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
     if (!record)
         return Tell(std::string(texts::SettingsUnreadable), Icon::Critical);
     if (record->empty())
-        return {};
+        return CommandResult{};
     const std::optional<fs::path> folder = Recorded(*record);
     if (!folder)
         return Tell(std::string(texts::RecordDamaged), Icon::Critical);
-    const std::string shown = Shown(*folder);
-    Sealed found{*record, {}, settings_.Read(keys::LockMode).value_or(std::string())};
-    const std::optional<std::uint32_t> mode = KeptMode(found.mode);
+    run.folder = *folder;
+    run.shown = Shown(*folder);
+    run.found = {*record, {}, settings_.Read(keys::LockMode).value_or(std::string())};
+    run.mode = KeptMode(run.found.mode);
 
     // Records written before the place was kept fall back to the working directory.
     fs::path place = Clean(places.work);
-    bool placeKnown = false;
     const std::optional<std::string> placeRecord = settings_.Read(keys::LockLocation);
     if (placeRecord && !placeRecord->empty()) {
         const std::optional<fs::path> recordedPlace = Recorded(*placeRecord);
         if (!recordedPlace)
             return Tell(std::string(texts::RecordDamaged), Icon::Critical);
         place = *recordedPlace;
-        placeKnown = true;
-        found.place = *placeRecord;
+        run.placeKnown = true;
+        run.found.place = *placeRecord;
     }
+    run.from = place / FromUtf8(LockName);
+    run.lockShown = Shown(run.from);
+    return std::nullopt;
+}
 
-    const fs::path from = place / FromUtf8(LockName);
-    const std::string lockShown = Shown(from);
+FolderLock::Stop FolderLock::MoveBack(Unlocking& run)
+{
+    const MoveResult moved = fileSystem_.Move(run.from, run.folder);
+    if (moved.ok())
+        return std::nullopt;
+    const bool notFound = moved.error == MoveError::NotFound;
+    if (run.placeKnown && notFound && fileSystem_.TypeOf(run.from) == PathType::NotFound &&
+        fileSystem_.IsDirectory(run.folder))
+        return ClearAlreadyBack(run);
+    const fs::path parent = run.folder.parent_path();
+    if (notFound && fileSystem_.TypeOf(run.from) == PathType::Directory && !fileSystem_.IsDirectory(parent))
+        return Tell(Fill(texts::ParentGone, {run.shown, Shown(parent), run.lockShown}), Icon::Exclamation);
+    return Tell(
+        Fill(texts::UnlockMoveFailed,
+             {run.lockShown, run.shown, UnlockMoveReason(moved, run.lockShown, run.shown, run.placeKnown)}),
+        Icon::Critical);
+}
 
-    const MoveResult moved = fileSystem_.Move(from, *folder);
-    if (!moved.ok()) {
-        std::error_code error;
-        const bool nothingLocked = moved.error == MoveError::NotFound &&
-                                   fs::symlink_status(from, error).type() == fs::file_type::not_found;
-        if (placeKnown && nothingLocked && fs::is_directory(*folder, error)) {
-            // A lock cut short between its record and its move, or an Unlock cut short before it gave
-            // the mode back or cleared the record: the folder is in its place, only that is left.
-            std::string ignored;
-            if (mode)
-                fileSystem_.Unhide(*folder, mode, &ignored);
-            if (TakeBack(found))
-                return Tell(Fill(texts::NotLockedCleared, {shown, lockShown}), Icon::Information);
-            return Tell(Fill(texts::NotLockedRecordStuck, {shown, lockShown}), Icon::Critical);
-        }
-        const fs::path parent = folder->parent_path();
-        if (moved.error == MoveError::NotFound && IsRealFolder(from) && !fs::exists(parent, error)) {
-            return Tell(Fill(texts::ParentGone, {shown, Shown(parent), lockShown}), Icon::Exclamation);
-        }
-        return Tell(Fill(texts::UnlockMoveFailed,
-                         {lockShown, shown, UnlockMoveReason(moved, lockShown, shown, placeKnown)}),
-                    Icon::Critical);
-    }
+// A lock cut short between its record and its move, or an Unlock cut short before it gave the mode
+// back or cleared the record: the folder is in its place, only that is left.
+CommandResult FolderLock::ClearAlreadyBack(Unlocking& run)
+{
+    std::string ignored;
+    if (run.mode)
+        fileSystem_.Unhide(run.folder, run.mode, &ignored);
+    if (TakeBack(run.found))
+        return Tell(Fill(texts::NotLockedCleared, {run.shown, run.lockShown}), Icon::Information);
+    return Tell(Fill(texts::NotLockedRecordStuck, {run.shown, run.lockShown}), Icon::Critical);
+}
 
-    // The folder is back: from here on the record goes, whatever else fails, so that Bolthold never
-    // stays locked with nothing locked.
-    std::string why;
-    const bool normal = fileSystem_.Unhide(*folder, mode, &why);
-    const bool cleared = TakeBack(found);
-    if (!cleared) {
+void FolderLock::Restore(Unlocking& run)
+{
+    run.normal = fileSystem_.Unhide(run.folder, run.mode, &run.why);
+}
+
+// The folder is back: from here on the record goes, whatever else failed, so that Bolthold never
+// stays locked with nothing locked.
+CommandResult FolderLock::Clear(Unlocking& run)
+{
+    if (!TakeBack(run.found)) {
         const std::string attributes =
-            normal ? std::string() : Fill(texts::AttributesAlsoFailed, {Reason(why)});
-        return Tell(Fill(texts::BackRecordStuck, {shown, attributes}), Icon::Critical, true);
+            run.normal ? std::string() : Fill(texts::AttributesAlsoFailed, {Reason(run.why)});
+        return Tell(Fill(texts::BackRecordStuck, {run.shown, attributes}), Icon::Critical, true);
     }
-    if (!normal)
-        return Tell(Fill(texts::BackAttributesFailed, {shown, Reason(why)}), Icon::Exclamation, true);
-    return Tell(Fill(texts::Unlocked, {shown}), Icon::Information, true);
+    if (!run.normal)
+        return Tell(Fill(texts::BackAttributesFailed, {run.shown, Reason(run.why)}), Icon::Exclamation, true);
+    return Tell(Fill(texts::Unlocked, {run.shown}), Icon::Information, true);
 }
 
 CommandResult FolderLock::Show() const

@@ -67,11 +67,11 @@ Answer RecordingMessages::Show(std::string_view text, Icon icon, Buttons buttons
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
 }
 
-std::vector<platform::Drive> FakeDrives::List() const
+std::vector<Drive> FakeDrives::List() const
 {
-    std::vector<platform::Drive> drives;
+    std::vector<Drive> drives;
     for (const Entry& entry : entries) {
-        platform::Drive drive;
+        Drive drive;
         drive.root = entry.root;
         drive.device = ToUtf8(Clean(entry.root).filename());
         drives.push_back(drive);
@@ -79,12 +79,12 @@ std::vector<platform::Drive> FakeDrives::List() const
     return drives;
 }
 
-platform::DriveType FakeDrives::TypeOf(const fs::path& driveRoot) const
+DriveType FakeDrives::TypeOf(const fs::path& driveRoot) const
 {
     for (const Entry& entry : entries)
         if (Clean(entry.root) == Clean(driveRoot))
             return entry.type;
-    return platform::DriveType::NoRootDir;
+    return DriveType::NoRootDir;
 }
 
 fs::path FakeDrives::DriveOf(const fs::path& p) const
@@ -110,18 +110,18 @@ std::vector<fs::path> FakeDrives::MountPoints() const
     return points;
 }
 
-platform::MoveResult FlakyFileSystem::Move(const fs::path& from, const fs::path& to)
+MoveResult FlakyFileSystem::Move(const fs::path& from, const fs::path& to)
 {
     ++moveCalls;
     if (!moves.empty()) {
-        const std::optional<platform::MoveError> error = moves.front();
+        const std::optional<MoveError> error = moves.front();
         moves.pop_front();
         if (error)
             return {*error, "made to fail by the test"};
     }
     if (beforeMove)
         beforeMove(from, to);
-    return os_.Move(from, to);
+    return real_.Move(from, to);
 }
 
 bool FlakyFileSystem::SetHidden(const fs::path& p, std::string* why)
@@ -131,7 +131,7 @@ bool FlakyFileSystem::SetHidden(const fs::path& p, std::string* why)
             *why = "made to fail by the test";
         return false;
     }
-    return os_.SetHidden(p, why);
+    return real_.SetHidden(p, why);
 }
 
 bool FlakyFileSystem::SetNormal(const fs::path& p, std::string* why)
@@ -141,7 +141,7 @@ bool FlakyFileSystem::SetNormal(const fs::path& p, std::string* why)
             *why = "made to fail by the test";
         return false;
     }
-    return os_.SetNormal(p, why);
+    return real_.SetNormal(p, why);
 }
 
 bool FlakyFileSystem::Unhide(const fs::path& p, std::optional<std::uint32_t> mode, std::string* why)
@@ -151,7 +151,18 @@ bool FlakyFileSystem::Unhide(const fs::path& p, std::optional<std::uint32_t> mod
             *why = "made to fail by the test";
         return false;
     }
-    return os_.Unhide(p, mode, why);
+    return real_.Unhide(p, mode, why);
+}
+
+bool FlakyFileSystem::SetMode(const fs::path& p, std::uint32_t mode, std::string* why)
+{
+    modesSet.push_back(mode);
+    return real_.SetMode(p, mode, why);
+}
+
+fs::path FlakyFileSystem::RealPath(const fs::path& p) const
+{
+    return failRealPath ? fs::path() : real_.RealPath(p);
 }
 
 } // namespace bolthold::core::testing

@@ -1,8 +1,12 @@
 // Scripted stand-ins for the core's interfaces, shared by every test.
 #pragma once
 
+#include <bolthold/core/Drives.h>
+#include <bolthold/core/Environment.h>
+#include <bolthold/core/FileSystem.h>
 #include <bolthold/core/Interfaces.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -107,40 +111,64 @@ public:
     struct Entry
     {
         std::filesystem::path root;
-        platform::DriveType type;
+        DriveType type;
     };
     std::vector<Entry> entries;
     std::filesystem::path system;
     // Drives whose paths cannot be told apart from others: DriveOf fails on and below them.
     std::vector<std::filesystem::path> blind;
 
-    std::vector<platform::Drive> List() const override;
-    platform::DriveType TypeOf(const std::filesystem::path& driveRoot) const override;
+    std::vector<Drive> List() const override;
+    DriveType TypeOf(const std::filesystem::path& driveRoot) const override;
     std::filesystem::path DriveOf(const std::filesystem::path& p) const override;
     std::filesystem::path SystemDrive() const override { return system; }
     // The drives' roots and the blind ones: each is where a volume is mounted.
     std::vector<std::filesystem::path> MountPoints() const override;
 };
 
-// The real moves and attribute changes, unless a step is told to fail.
+// The real file system the test hands it (the machine's own), unless a step is told to fail.
 class FlakyFileSystem final : public FileSystem
 {
 public:
-    platform::MoveResult Move(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    explicit FlakyFileSystem(FileSystem& real) : real_(real) {}
+
+    MoveResult Move(const std::filesystem::path& from, const std::filesystem::path& to) override;
     bool SetHidden(const std::filesystem::path& p, std::string* why) override;
     bool SetNormal(const std::filesystem::path& p, std::string* why) override;
+    std::optional<std::uint32_t> Mode(const std::filesystem::path& p) override { return real_.Mode(p); }
+    bool SetMode(const std::filesystem::path& p, std::uint32_t mode, std::string* why) override;
     bool Unhide(const std::filesystem::path& p, std::optional<std::uint32_t> mode, std::string* why) override;
+    std::filesystem::path RealPath(const std::filesystem::path& p) const override;
+    PathType TypeOf(const std::filesystem::path& p) const override { return real_.TypeOf(p); }
+    bool IsDirectory(const std::filesystem::path& p) const override { return real_.IsDirectory(p); }
 
     // One entry per coming Move: an error to report in place of moving, or nullopt to move.
-    std::deque<std::optional<platform::MoveError>> moves;
+    std::deque<std::optional<MoveError>> moves;
     bool failHidden = false;
     bool failNormal = false;
+    // No path can be resolved.
+    bool failRealPath = false;
     int moveCalls = 0;
+    // Every mode set, in order.
+    std::vector<std::uint32_t> modesSet;
     // Runs before each real move: lets a test stop the process or change the world.
     std::function<void(const std::filesystem::path& from, const std::filesystem::path& to)> beforeMove;
 
 private:
-    platform::OsFileSystem os_;
+    FileSystem& real_;
+};
+
+// A working directory, the shell's name for it and a home folder, as the test sets them.
+class FakeEnvironment final : public Environment
+{
+public:
+    std::filesystem::path WorkingDirectory() const override { return work; }
+    std::filesystem::path ShellWorkingDirectory() const override { return shell; }
+    std::filesystem::path HomeFolder() const override { return home; }
+
+    std::filesystem::path work; // empty: gone
+    std::filesystem::path shell;
+    std::filesystem::path home;
 };
 
 } // namespace bolthold::core::testing

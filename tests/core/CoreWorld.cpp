@@ -197,7 +197,7 @@ CoreWorld::CoreWorld()
 {
     for (const fs::path& folder : {work, home, data})
         fs::create_directories(folder);
-    drives.entries = {{drive, platform::DriveType::Fixed}};
+    drives.entries = {{drive, DriveType::Fixed}};
     drives.system = drive;
 }
 

@@ -7,6 +7,7 @@
 #include <bolthold/core/FolderLock.h>
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/Interfaces.h>
+#include <bolthold/platform/os/FileSystem.h>
 
 #include "Fakes.h"
 
@@ -117,7 +118,8 @@ public:
     const std::filesystem::path data;
 
     ScriptedStore store;
-    FlakyFileSystem fileSystem;
+    platform::OsFileSystem os;
+    FlakyFileSystem fileSystem{os};
     // One fixed disk, the temporary folder's drive/ (the test may add drives of other types).
     FakeDrives drives;
     FolderLock lock{store, fileSystem, drives};

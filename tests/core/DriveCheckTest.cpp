@@ -1,14 +1,16 @@
 // The drive rule: Bolthold works on local fixed disks only. Drives of every type are laid out as
-// paths of the test's own; nothing is read from the machine's drives.
+// paths of the test's own; nothing is read from the machine's drives. And how a drive is shown.
 #include "CoreWorld.h"
 
 #include <bolthold/core/DriveCheck.h>
+#include <bolthold/core/Drives.h>
 #include <bolthold/core/Texts.h>
 
 #include <gtest/gtest.h>
 
 #include "NamedRows.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -43,13 +45,14 @@ namespace fs = std::filesystem;
 namespace texts = bolthold::core::texts;
 
 using bolthold::core::CheckDrive;
+using bolthold::core::Drive;
 using bolthold::core::DriveNotice;
+using bolthold::core::DriveType;
 using bolthold::core::DriveVerdict;
 using bolthold::core::FromUtf8;
 using bolthold::core::Icon;
 using bolthold::core::testing::FakeDrives;
 using bolthold::core::testing::Said;
-using bolthold::platform::DriveType;
 
 struct DriveCase
 {
@@ -128,7 +131,7 @@ class FailingDrives final : public bolthold::core::Drives
 {
 public:
     explicit FailingDrives(bool failDriveOf) : failDriveOf_(failDriveOf) {}
-    std::vector<bolthold::platform::Drive> List() const override { return {}; }
+    std::vector<bolthold::core::Drive> List() const override { return {}; }
     DriveType TypeOf(const fs::path&) const override
     {
         if (!failDriveOf_)
@@ -156,5 +159,47 @@ TEST(DriveCheckErrors, DriveTypeThatCannotBeReadIsNotRecognised)
 {
     EXPECT_EQ(CheckDrive(FailingDrives(false), fs::temp_directory_path()), DriveVerdict::NotRecognised);
 }
+
+// ---- How the drive list shows a drive ----------------------------------------------------------
+
+struct NameCase
+{
+    const char* root;
+    const char* label;
+    const char* device;
+    std::uint64_t bytes;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const NameCase& c)
+{
+    return out << c.expected;
+}
+
+class DisplayNameTable : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(DisplayNameTable, ShowsRootLabelOrDeviceAndSize)
+{
+    const NameCase& c = GetParam();
+    const Drive drive{c.root, c.label, c.device, c.bytes};
+    EXPECT_EQ(drive.DisplayName(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, DisplayNameTable,
+    ::testing::Values(
+        NameCase{"/home", "", "/dev/nvme0n1p2", 200'000'000'000, "/home  (nvme0n1p2, 200 GB)"},
+        NameCase{"/media/stick", "STICK", "/dev/sdb1", 15'400'000'000, "/media/stick  (STICK, 15 GB)"},
+        NameCase{"/data", "", "/dev/mapper/vg-data", 1'500'000'000'000, "/data  (vg-data, 1.5 TB)"},
+        NameCase{"/mnt/nas", "", "server:/export", 999'999, "/mnt/nas  (server:/export, 1 MB)"},
+        NameCase{"/run/x", "", "tmpfs", 512, "/run/x  (tmpfs, 512 B)"},
+        NameCase{"/mnt/y", "", "", 9'960'000, "/mnt/y  (10 MB)"},
+        NameCase{"/srv", "Data", "", 0, "/srv  (Data)"}, NameCase{"/bare", "", "", 0, "/bare"},
+        NameCase{"C:\\", "Windows", "", 256'000'000'000, "C:\\  (Windows, 256 GB)"},
+        // Windows drives have no device name: no label leaves the size alone, no size the label.
+        NameCase{"E:\\", "", "", 64'000'000'000, "E:\\  (64 GB)"},
+        NameCase{"F:\\", "BACKUP", "", 0, "F:\\  (BACKUP)"}, NameCase{"D:\\", "", "", 0, "D:\\"}));
 
 } // namespace

@@ -1,6 +1,7 @@
 // Faults found by trying to break the folder lock: another copy of the program writing the
-// settings in the middle of a command, a folder's permissions after Lock and Unlock, a working
-// directory or former parent folder that has gone, a folder on a drive that is not a fixed disk.
+// settings in the middle of a command, a folder's permissions after Lock and Unlock (a read-only
+// folder among them), a working directory or former parent folder that has gone, a folder on a drive
+// that is not a fixed disk, paths that cannot be resolved.
 #include "CoreWorld.h"
 
 #include <bolthold/core/FolderLock.h>
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "NamedRows.h"
+
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -25,11 +29,16 @@ namespace fs = std::filesystem;
 namespace keys = bolthold::core::keys;
 namespace texts = bolthold::core::texts;
 
+using bolthold::core::Clean;
 using bolthold::core::Icon;
+using bolthold::core::MoveError;
+using bolthold::core::Places;
 using bolthold::core::Shown;
 using bolthold::core::testing::CoreWorld;
 using bolthold::core::testing::Exists;
+using bolthold::core::testing::FakeEnvironment;
 using bolthold::core::testing::FillFolder;
+using bolthold::core::testing::Injected;
 using bolthold::core::testing::Said;
 using bolthold::core::testing::Sealed;
 using bolthold::core::testing::Snapshot;
@@ -112,10 +121,94 @@ TEST_F(FolderLockFaults, FormerParentThatIsGoneSaysTheFolderIsStillLocked)
     EXPECT_EQ(Snapshot(inner), innerContents);
 }
 
+// Where the environment puts a command: the working directory, or, when it was deleted under the
+// running program, the shell's name for it, so that the user is told which folder went.
+TEST_F(FolderLockFaults, WorkingDirectoryDeletedUnderTheProgramIsNamedAsTheShellNamedIt)
+{
+    FakeEnvironment environment;
+    environment.home = world.home;
+    environment.shell = world.root / "gone" / "";
+    const Places places = Places::Current(environment);
+    EXPECT_EQ(places.work, Clean(world.root / "gone"));
+    EXPECT_EQ(places.home, world.home);
+
+    const auto result = world.lock.Lock(folder, "Photos", places);
+    EXPECT_EQ(result.notice, Said(Fill(texts::WorkDirGone, {Shown(world.root / "gone")}), Icon::Exclamation));
+    EXPECT_TRUE(world.store.values.empty());
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+    EXPECT_EQ(Snapshot(folder), contents);
+
+    environment.shell.clear(); // started without a shell's name for it
+    const auto unnamed = world.lock.Lock(folder, "Photos", Places::Current(environment));
+    EXPECT_EQ(unnamed.notice, Said(Fill(texts::WorkDirGone, {""}), Icon::Exclamation));
+    EXPECT_TRUE(world.store.values.empty());
+}
+
+TEST_F(FolderLockFaults, WorkingDirectoryThatIsThereIsUsedAsItIs)
+{
+    FakeEnvironment environment;
+    environment.work = world.work / "";
+    environment.shell = world.root / "elsewhere";
+    environment.home = world.home;
+    const Places places = Places::Current(environment);
+    EXPECT_EQ(places.work, world.work);
+    ASSERT_EQ(world.lock.Lock(folder, "Photos", places).notice->icon, Icon::Information);
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+}
+
+// When no path can be resolved, the paths are compared as given: a failing resolution never lets the
+// home folder or a folder holding the working directory be locked.
+struct UnresolvedRow
+{
+    const char* name;
+    fs::path (*chosen)(const CoreWorld&);
+    fs::path (*work)(const CoreWorld&);
+    std::string (*says)(const std::string& chosen, const std::string& work);
+};
+
+class LockWithoutRealPaths : public FolderLockFaults, public ::testing::WithParamInterface<UnresolvedRow>
+{
+};
+
+TEST_P(LockWithoutRealPaths, StillRefusesBeforeAnythingIsWritten)
+{
+    world.fileSystem.failRealPath = true;
+    const fs::path chosen = GetParam().chosen(world);
+    const fs::path work = GetParam().work(world);
+    const Tree drive = Snapshot(world.drive);
+
+    const auto result = world.lock.Lock(chosen, "chosen", world.placesFrom(work));
+    EXPECT_EQ(result.notice, Said(GetParam().says(Shown(chosen), Shown(work)), Icon::Exclamation));
+    EXPECT_TRUE(world.store.values.empty());
+    EXPECT_EQ(world.fileSystem.moveCalls, 0);
+    EXPECT_EQ(Snapshot(world.drive), drive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, LockWithoutRealPaths,
+    ::testing::Values(UnresolvedRow{"TheHomeFolder", [](const CoreWorld& w) { return w.home; },
+                                    [](const CoreWorld& w) { return w.work; },
+                                    [](const std::string& chosen, const std::string&) {
+                                        return Fill(texts::FolderIsHome, {chosen});
+                                    }},
+                      UnresolvedRow{"TheHomeFolderWithATrailingSeparator",
+                                    [](const CoreWorld& w) { return w.home / ""; },
+                                    [](const CoreWorld& w) { return w.work; },
+                                    [](const std::string& chosen, const std::string&) {
+                                        return Fill(texts::FolderIsHome, {chosen});
+                                    }},
+                      UnresolvedRow{"FolderHoldingTheWorkingDirectory",
+                                    [](const CoreWorld& w) { return w.data; },
+                                    [](const CoreWorld& w) { return w.data / "Photos" / "inner"; },
+                                    [](const std::string& chosen, const std::string& work) {
+                                        return Fill(texts::FolderHoldsWorkDir, {chosen, work});
+                                    }}),
+    RowName<UnresolvedRow>);
+
 struct DriveRow
 {
     const char* name;
-    bolthold::platform::DriveType type;
+    bolthold::core::DriveType type;
     std::string_view text;
 };
 
@@ -131,7 +224,7 @@ TEST_P(LockOnADrive, OtherThanAFixedDiskIsRefusedBeforeAnythingIsWritten)
     const fs::path inside = ram / "Notes";
     FillFolder(inside);
     world.drives.entries.push_back({ram, GetParam().type});
-    if (GetParam().type == bolthold::platform::DriveType::Unknown)
+    if (GetParam().type == bolthold::core::DriveType::Unknown)
         world.drives.blind.push_back(ram);
     const Tree before = Snapshot(inside);
 
@@ -144,11 +237,11 @@ TEST_P(LockOnADrive, OtherThanAFixedDiskIsRefusedBeforeAnythingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, LockOnADrive,
-    ::testing::Values(DriveRow{"RamDisk", bolthold::platform::DriveType::RamDisk, texts::NotFixedDrive},
-                      DriveRow{"Removable", bolthold::platform::DriveType::Removable, texts::NotFixedDrive},
-                      DriveRow{"Network", bolthold::platform::DriveType::Remote, texts::NotFixedDrive},
-                      DriveRow{"Optical", bolthold::platform::DriveType::CdRom, texts::NotFixedDrive},
-                      DriveRow{"CannotBeTold", bolthold::platform::DriveType::Unknown,
+    ::testing::Values(DriveRow{"RamDisk", bolthold::core::DriveType::RamDisk, texts::NotFixedDrive},
+                      DriveRow{"Removable", bolthold::core::DriveType::Removable, texts::NotFixedDrive},
+                      DriveRow{"Network", bolthold::core::DriveType::Remote, texts::NotFixedDrive},
+                      DriveRow{"Optical", bolthold::core::DriveType::CdRom, texts::NotFixedDrive},
+                      DriveRow{"CannotBeTold", bolthold::core::DriveType::Unknown,
                                texts::NotRecognisedDrive}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -195,6 +288,107 @@ INSTANTIATE_TEST_SUITE_P(Modes, FolderModes,
                                            ModeRow{"StickyForEveryone", 01777, 01777},
                                            ModeRow{"ReadOnly", 0555, 0755}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// A folder its owner may not write to: Linux moves a folder to another parent only with write
+// permission on it (its ".." entry changes). Lock gives the owner that permission for the move; when
+// the lock fails after that, the folder gets back its mode exactly as it was.
+enum class ReadOnlyStep { Move, Hide };
+
+struct ReadOnlyRow
+{
+    const char* name;
+    ReadOnlyStep step;
+    std::string (*says)(const std::string& folder);
+};
+
+class ReadOnlyFolderLockFailure : public FolderLockFaults, public ::testing::WithParamInterface<ReadOnlyRow>
+{
+};
+
+TEST_P(ReadOnlyFolderLockFailure, GivesTheModeBackExactly)
+{
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    if (GetParam().step == ReadOnlyStep::Move)
+        world.fileSystem.moves.push_back(MoveError::InUse);
+    else
+        world.fileSystem.failHidden = true;
+
+    const auto result = world.Lock(folder);
+    EXPECT_EQ(result.notice, Said(GetParam().says(Shown(folder)), Icon::Critical));
+    EXPECT_EQ(world.fileSystem.modesSet, (std::vector<std::uint32_t>{0755, 0555}));
+    EXPECT_EQ(ModeOf(folder), 0555u);
+    EXPECT_TRUE(world.store.Value(keys::LockedFolder).empty());
+    EXPECT_FALSE(world.store.Has(keys::LockMode));
+    EXPECT_FALSE(Exists(world.lockPlace()));
+    EXPECT_EQ(Snapshot(folder), contents);
+
+    // And the next try goes through, as the owner, whoever runs the tests.
+    world.fileSystem.failHidden = false;
+    ASSERT_EQ(world.Lock(folder).notice->icon, Icon::Information);
+    EXPECT_EQ(ModeOf(world.lockPlace()), 0700u);
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ReadOnlyFolderLockFailure,
+    ::testing::Values(
+        ReadOnlyRow{"MoveAfterTheGrant", ReadOnlyStep::Move,
+                    [](const std::string& shown) {
+                        return Fill(texts::LockMoveFailed, {shown, Fill(texts::MoveInUse, {Injected})});
+                    }},
+        ReadOnlyRow{"HideAfterTheMove", ReadOnlyStep::Hide,
+                    [](const std::string& shown) {
+                        return Fill(texts::HideFailed, {shown, Injected});
+                    }}),
+    RowName<ReadOnlyRow>);
+
+// The hide fails and so does the move back: the folder stays at the lock place with its record, and
+// with the write permission that Unlock's move needs.
+TEST_F(FolderLockFaults, ReadOnlyFolderStuckAtTheLockPlaceCanBeUnlocked)
+{
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    world.fileSystem.failHidden = true;
+    world.fileSystem.moves = {std::nullopt, MoveError::InUse};
+    ASSERT_EQ(world.Lock(folder).notice->icon, Icon::Critical);
+    EXPECT_EQ(world.RecordedFolder(), Shown(folder));
+    EXPECT_EQ(world.RecordedMode(), "555");
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+
+    world.fileSystem.failHidden = false;
+    EXPECT_EQ(world.lock.Unlock(world.places()).notice,
+              Said(Fill(texts::Unlocked, {Shown(folder)}), Icon::Information));
+    EXPECT_EQ(ModeOf(folder), 0755u);
+    EXPECT_EQ(Snapshot(folder), contents);
+}
+
+// Cut short after the grant, before the move: the record holds the mode as it was, and the next
+// Unlock gives it back as a finished Unlock does.
+TEST_F(FolderLockFaults, ReadOnlyFolderLockCutShortAfterTheGrantIsClearedByUnlock)
+{
+    struct Stopped
+    {
+    };
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    world.fileSystem.beforeMove = [](const fs::path&, const fs::path&) { throw Stopped{}; };
+    EXPECT_THROW(world.Lock(folder), Stopped);
+    world.fileSystem.beforeMove = nullptr;
+    EXPECT_EQ(world.RecordedMode(), "555");
+
+    const auto result = world.lock.Unlock(world.places());
+    ASSERT_TRUE(result.notice);
+    EXPECT_EQ(result.notice->icon, Icon::Information);
+    EXPECT_EQ(ModeOf(folder), 0755u);
+    EXPECT_TRUE(world.store.Value(keys::LockedFolder).empty());
+    EXPECT_EQ(Snapshot(folder), contents);
+}
+
+// A folder that its owner may write to is moved as it is.
+TEST_F(FolderLockFaults, WritableFolderIsMovedWithoutAnyModeChange)
+{
+    ASSERT_EQ(::chmod(folder.c_str(), 0750), 0);
+    ASSERT_EQ(world.Lock(folder).notice->icon, Icon::Information);
+    EXPECT_TRUE(world.fileSystem.modesSet.empty());
+}
 
 TEST_F(FolderLockFaults, RecordWithoutAModeFallsBackToTheDefaultRule)
 {

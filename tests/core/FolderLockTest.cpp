@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -31,6 +30,7 @@ using bolthold::core::FolderLock;
 using bolthold::core::FromUtf8;
 using bolthold::core::Icon;
 using bolthold::core::LockName;
+using bolthold::core::MoveError;
 using bolthold::core::Notice;
 using bolthold::core::Shown;
 using bolthold::core::testing::CoreWorld;
@@ -42,7 +42,6 @@ using bolthold::core::testing::Sealed;
 using bolthold::core::testing::SealedWithAnotherKey;
 using bolthold::core::testing::Snapshot;
 using bolthold::core::testing::Tree;
-using bolthold::platform::MoveError;
 using texts::Fill;
 
 // The paths a message names, as the user sees them.
@@ -98,21 +97,6 @@ protected:
     Tree contents;
 };
 
-// Whether this process may move a folder it cannot write to. Linux wants write permission on a
-// folder that changes parent (its ".." entry changes), unless the process is privileged; Windows
-// keeps the read-only mark of folders for the shell's own use.
-bool CanMoveReadOnlyFolders(const fs::path& scratch)
-{
-    const fs::path probe = scratch / "read-only probe";
-    const fs::path into = scratch / "probe target";
-    fs::create_directories(probe);
-    fs::create_directories(into);
-    fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
-    std::error_code error;
-    fs::rename(probe, into / "moved", error);
-    return !error;
-}
-
 // ---- The whole road ----------------------------------------------------------------------------
 
 struct RoundTripCase
@@ -135,11 +119,10 @@ TEST_P(LockRoundTrip, ShowLockShowUnlockShowKeepsEveryByte)
     if (path != folder)
         FillFolder(path);
     const Tree before = Snapshot(path);
-    if (row.readOnly) {
-        if (!CanMoveReadOnlyFolders(world.root))
-            GTEST_SKIP() << "this process may not move a folder it cannot write to (Linux, not privileged)";
+    // A folder its owner cannot write to: Linux moves a folder to another parent only with write
+    // permission on it, which Lock gives its owner for the move.
+    if (row.readOnly)
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read);
-    }
     EXPECT_EQ(BaseName(path), row.chosenText);
     const std::string shownPath = Shown(path);
 

@@ -1,5 +1,5 @@
-// The drive functions on the machine the tests run on, and how a drive is shown.
-#include <bolthold/platform/Drives.h>
+// The drive functions on the machine the tests run on.
+#include <bolthold/platform/os/Drives.h>
 
 #include "TempDir.h"
 
@@ -17,45 +17,8 @@ namespace fs = std::filesystem;
 namespace bolthold::platform {
 namespace {
 
-struct NameCase
-{
-    const char* root;
-    const char* label;
-    const char* device;
-    std::uint64_t bytes;
-    const char* expected;
-};
-
-std::ostream& operator<<(std::ostream& out, const NameCase& c)
-{
-    return out << c.expected;
-}
-
-class DisplayNameTable : public ::testing::TestWithParam<NameCase>
-{
-};
-
-TEST_P(DisplayNameTable, ShowsRootLabelOrDeviceAndSize)
-{
-    const NameCase& c = GetParam();
-    const Drive drive{c.root, c.label, c.device, c.bytes};
-    EXPECT_EQ(drive.DisplayName(), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Drives, DisplayNameTable,
-    ::testing::Values(
-        NameCase{"/home", "", "/dev/nvme0n1p2", 200'000'000'000, "/home  (nvme0n1p2, 200 GB)"},
-        NameCase{"/media/stick", "STICK", "/dev/sdb1", 15'400'000'000, "/media/stick  (STICK, 15 GB)"},
-        NameCase{"/data", "", "/dev/mapper/vg-data", 1'500'000'000'000, "/data  (vg-data, 1.5 TB)"},
-        NameCase{"/mnt/nas", "", "server:/export", 999'999, "/mnt/nas  (server:/export, 1 MB)"},
-        NameCase{"/run/x", "", "tmpfs", 512, "/run/x  (tmpfs, 512 B)"},
-        NameCase{"/mnt/y", "", "", 9'960'000, "/mnt/y  (10 MB)"},
-        NameCase{"/srv", "Data", "", 0, "/srv  (Data)"}, NameCase{"/bare", "", "", 0, "/bare"},
-        NameCase{"C:\\", "Windows", "", 256'000'000'000, "C:\\  (Windows, 256 GB)"},
-        // Windows drives have no device name: no label leaves the size alone, no size the label.
-        NameCase{"E:\\", "", "", 64'000'000'000, "E:\\  (64 GB)"},
-        NameCase{"F:\\", "BACKUP", "", 0, "F:\\  (BACKUP)"}, NameCase{"D:\\", "", "", 0, "D:\\"}));
+using core::Drive;
+using core::DriveType;
 
 TEST(SystemDrive, IsTheRootOfTheSystem)
 {

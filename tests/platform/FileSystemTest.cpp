@@ -1,9 +1,16 @@
-// Moves that never replace, and the hidden and normal attributes.
-#include <bolthold/platform/FileSystem.h>
+// Moves that never replace, the hidden and normal attributes, modes, and what the folder lock asks
+// of a path before it moves anything.
+#include <bolthold/platform/os/FileSystem.h>
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -16,6 +23,10 @@ namespace fs = std::filesystem;
 namespace bolthold::platform {
 namespace {
 
+using core::FileSystem;
+using core::MoveError;
+using core::MoveResult;
+using core::PathType;
 using testing::ReadText;
 using testing::TempDir;
 using testing::WriteText;
@@ -271,6 +282,25 @@ TEST_F(ModeTest, AReadOnlyFolderBecomesWritableAgain)
     EXPECT_EQ(ReadText(folder / "kept.txt"), "kept");
 }
 
+// The folder lock gives a read-only folder's owner write permission for a move and then the mode
+// back exactly, special bits included.
+TEST_F(ModeTest, SetModeGivesExactlyTheModeAskedFor)
+{
+    OsFileSystem os;
+    const fs::path folder = dir_ / "folder";
+    fs::create_directory(folder);
+    for (const std::uint32_t mode : {0555u, 0755u, 02750u, 01777u, 0700u, 0u}) {
+        std::string why;
+        ASSERT_TRUE(os.SetMode(folder, mode, &why)) << why;
+        EXPECT_EQ(ModeOf(folder), mode);
+        EXPECT_EQ(os.Mode(folder), mode);
+    }
+    std::string why;
+    EXPECT_FALSE(os.SetMode(dir_ / "missing", 0755, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(os.Mode(dir_ / "missing"), std::nullopt);
+}
+
 #else
 
 TEST_F(MoveNoReplaceTest, AFileHeldOpenElsewhereIsInUse)
@@ -311,6 +341,18 @@ TEST(Attributes, HiddenThenNormal)
               DWORD{0});
 }
 
+TEST(Attributes, ModesAreNotKeptOnWindows)
+{
+    TempDir dir;
+    const fs::path folder = dir / "Locked";
+    fs::create_directory(folder);
+    OsFileSystem os;
+    EXPECT_EQ(os.Mode(folder), std::nullopt);
+    std::string why;
+    EXPECT_FALSE(os.SetMode(folder, 0755, &why));
+    EXPECT_FALSE(why.empty());
+}
+
 #endif
 
 TEST(Attributes, AMissingPathFailsWithAReason)
@@ -323,6 +365,74 @@ TEST(Attributes, AMissingPathFailsWithAReason)
         EXPECT_FALSE(change(dir / "missing", nullptr)) << "no reason asked for";
     }
 }
+
+// ---- What the folder lock asks of a path -----------------------------------------------------
+
+struct PathCase
+{
+    const char* name;
+    void (*make)(const fs::path& at, const fs::path& folder); // nullptr: nothing there
+    PathType type;
+    bool directory;
+    bool resolves; // to itself, or for a link to the folder it names
+};
+
+std::ostream& operator<<(std::ostream& out, const PathCase& c)
+{
+    return out << c.name;
+}
+
+class PathQuestions : public ::testing::TestWithParam<PathCase>
+{
+};
+
+TEST_P(PathQuestions, SeeThePathItselfAndWhatItLeadsTo)
+{
+    TempDir dir;
+    const fs::path folder = dir / "folder";
+    fs::create_directory(folder);
+    const fs::path at = dir / "asked";
+    if (GetParam().make != nullptr)
+        GetParam().make(at, folder);
+    const OsFileSystem os;
+
+    EXPECT_EQ(os.TypeOf(at), GetParam().type);
+    EXPECT_EQ(os.IsDirectory(at), GetParam().directory);
+    const fs::path real = os.RealPath(at);
+    if (!GetParam().resolves) {
+        EXPECT_TRUE(real.empty()) << real;
+        return;
+    }
+    EXPECT_EQ(real, fs::is_symlink(at) ? folder : at);
+    // Dots are resolved too.
+    EXPECT_EQ(os.RealPath(dir / "folder" / ".." / "asked"), real);
+}
+
+std::vector<PathCase> PathCases()
+{
+    std::vector<PathCase> cases{
+        {"Nothing", nullptr, PathType::NotFound, false, false},
+        {"Folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, PathType::Directory,
+         true, true},
+        {"File", [](const fs::path& at, const fs::path&) { WriteText(at, "text"); }, PathType::Other, false,
+         true},
+    };
+#ifndef _WIN32
+    cases.push_back(
+        {"LinkToAFolder",
+         [](const fs::path& at, const fs::path& folder) { fs::create_directory_symlink(folder, at); },
+         PathType::Other, true, true});
+    cases.push_back({"LinkToNothing",
+                     [](const fs::path& at, const fs::path& folder) {
+                         fs::create_directory_symlink(folder / "gone", at);
+                     },
+                     PathType::Other, false, false});
+#endif
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PathQuestions, ::testing::ValuesIn(PathCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace bolthold::platform

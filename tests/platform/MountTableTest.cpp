@@ -1,7 +1,7 @@
 // The Linux drive functions over a mount table and /sys and /dev trees built in a temporary folder.
 #ifndef _WIN32
 
-#include <bolthold/platform/MountTable.h>
+#include <bolthold/platform/os/MountTable.h>
 
 #include "TempDir.h"
 
@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace bolthold::platform::mounts {
 namespace {
 
+using core::Drive;
+using core::DriveType;
 using testing::TempDir;
 using testing::WriteText;
 

@@ -1,7 +1,8 @@
 #include "UiTestKit.h"
 
 #include <bolthold/core/FolderNames.h>
-#include <bolthold/platform/SettingsStore.h>
+#include <bolthold/platform/qt/ProductPage.h>
+#include <bolthold/platform/qt/SettingsStore.h>
 
 #include "Locker.h"
 #include "QtText.h"
@@ -21,6 +22,13 @@ void CountingPump::ProcessPending()
 {
     ++calls;
     QCoreApplication::processEvents();
+}
+
+core::Services Fakes::Services(core::SettingsStore& settings, core::BusyIndicator& indicator)
+{
+    return {settings,  messages,    browser,
+            indicator, pump,        fileSystem,
+            drives,    environment, ui::Utf8(platform::ProductPageUrl().toString())};
 }
 
 Sandbox::Sandbox(const QString& workFolder, const QString& homeFolder)
@@ -99,7 +107,7 @@ LockerWorld::LockerWorld()
     for (const char* name : {"usb", "net", "cd", "ram", "other"})
         if (!QDir().mkpath(Path(QLatin1String(name))))
             return;
-    using T = platform::DriveType;
+    using T = core::DriveType;
     fakes.drives.system = ui::ToPath(drive);
     fakes.drives.entries = {{ui::ToPath(drive), T::Fixed},
                             {ui::ToPath(Path(QStringLiteral("usb"))), T::Removable},

@@ -5,8 +5,9 @@
 
 #include "Fakes.h"
 
-#include <bolthold/platform/EventPump.h>
-#include <bolthold/platform/Services.h>
+#include <bolthold/core/Services.h>
+#include <bolthold/platform/os/Environment.h>
+#include <bolthold/platform/os/FileSystem.h>
 
 #include <QByteArray>
 #include <QString>
@@ -34,7 +35,7 @@ class Locker;
 namespace bolthold::uitest {
 
 // The event pump, counted; it runs what is queued, as the program's does.
-class CountingPump final : public platform::EventPump
+class CountingPump final : public core::EventPump
 {
 public:
     void ProcessPending() override;
@@ -66,7 +67,8 @@ private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> previousEnv_;
 };
 
-// The windows' services, every one a fake of the core's.
+// The windows' services, every one a fake of the core's but the environment, which is the process's
+// own (the sandbox sets it).
 struct Fakes
 {
     core::testing::ScriptedStore store;
@@ -74,15 +76,14 @@ struct Fakes
     core::testing::RecordingBrowser browser;
     core::testing::CountingBusy busy;
     CountingPump pump;
-    core::testing::FlakyFileSystem fileSystem;
+    platform::OsFileSystem os;
+    core::testing::FlakyFileSystem fileSystem{os};
     core::testing::FakeDrives drives;
+    platform::OsEnvironment environment;
 
-    platform::Services Services() { return Services(store, busy); }
+    core::Services Services() { return Services(store, busy); }
     // The same with another settings store or busy indicator.
-    platform::Services Services(core::SettingsStore& settings, core::BusyIndicator& indicator)
-    {
-        return {settings, messages, browser, indicator, pump, fileSystem, drives};
-    }
+    core::Services Services(core::SettingsStore& settings, core::BusyIndicator& indicator);
 };
 
 // The real settings store on a file, opened afresh as each start of the program opens it.

@@ -1,17 +1,21 @@
 // Locks one folder in a process of its own and stops that process hard between the record and the
 // move, as a crash or a power cut would: the real settings store on the file given, the core's folder
-// lock, and a file-system seam of its own whose move ends the process with status 75.
+// lock, and the machine's file system but for the move, which ends the process with status 75.
 // Usage: lock_helper SETTINGS-FILE FOLDER, run in the folder the lock goes into, HOME set.
 #include <bolthold/core/FolderLock.h>
 #include <bolthold/core/FolderNames.h>
-#include <bolthold/platform/SettingsStore.h>
+#include <bolthold/platform/os/Environment.h>
+#include <bolthold/platform/os/FileSystem.h>
+#include <bolthold/platform/qt/SettingsStore.h>
 
 #include <QFile>
 #include <QSettings>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,7 +26,7 @@ constexpr int StoppedAtMove = 75;
 class StopAtMove final : public bolthold::core::FileSystem
 {
 public:
-    bolthold::platform::MoveResult Move(const std::filesystem::path&, const std::filesystem::path&) override
+    bolthold::core::MoveResult Move(const std::filesystem::path&, const std::filesystem::path&) override
     {
         std::fflush(nullptr);
         std::_Exit(StoppedAtMove);
@@ -35,6 +39,18 @@ public:
     {
         return os_.SetNormal(p, why);
     }
+    std::optional<std::uint32_t> Mode(const std::filesystem::path& p) override { return os_.Mode(p); }
+    bool SetMode(const std::filesystem::path& p, std::uint32_t mode, std::string* why) override
+    {
+        return os_.SetMode(p, mode, why);
+    }
+    bool Unhide(const std::filesystem::path& p, std::optional<std::uint32_t> mode, std::string* why) override
+    {
+        return os_.Unhide(p, mode, why);
+    }
+    std::filesystem::path RealPath(const std::filesystem::path& p) const override { return os_.RealPath(p); }
+    bolthold::core::PathType TypeOf(const std::filesystem::path& p) const override { return os_.TypeOf(p); }
+    bool IsDirectory(const std::filesystem::path& p) const override { return os_.IsDirectory(p); }
 
 private:
     bolthold::platform::OsFileSystem os_;
@@ -44,10 +60,10 @@ private:
 class FixedEverywhere final : public bolthold::core::Drives
 {
 public:
-    std::vector<bolthold::platform::Drive> List() const override { return {}; }
-    bolthold::platform::DriveType TypeOf(const std::filesystem::path&) const override
+    std::vector<bolthold::core::Drive> List() const override { return {}; }
+    bolthold::core::DriveType TypeOf(const std::filesystem::path&) const override
     {
-        return bolthold::platform::DriveType::Fixed;
+        return bolthold::core::DriveType::Fixed;
     }
     std::filesystem::path DriveOf(const std::filesystem::path& p) const override { return p.root_path(); }
     std::filesystem::path SystemDrive() const override { return "/"; }
@@ -69,7 +85,8 @@ int main(int argc, char** argv)
 
     const std::filesystem::path folder(argv[2]);
     const bolthold::core::CommandResult result =
-        lock.Lock(folder, bolthold::core::BaseName(folder), bolthold::core::Places::Current());
+        lock.Lock(folder, bolthold::core::BaseName(folder),
+                  bolthold::core::Places::Current(bolthold::platform::OsEnvironment()));
     // Reached only when Lock refused before the move.
     std::fprintf(stderr, "lock_helper: not stopped at the move: %s\n",
                  result.notice ? result.notice->text.c_str() : "no notice");

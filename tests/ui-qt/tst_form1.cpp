@@ -10,9 +10,10 @@
 #include <QTest>
 
 #include <optional>
+#include <string>
 
 #include <bolthold/core/Texts.h>
-#include <bolthold/platform/ProductPage.h>
+#include <bolthold/platform/qt/ProductPage.h>
 
 #include "Form1.h"
 #include "QtText.h"
@@ -33,6 +34,8 @@ class Form1Test : public QObject
 private:
     std::optional<bolthold::uitest::Sandbox> sandbox_;
     core::testing::RecordingMessages messages_;
+    // What the program hands the window: the address of the instructions page beside it.
+    const std::string page_ = Utf8(bolthold::platform::ProductPageUrl().toString());
 
 private slots:
     void init()
@@ -46,7 +49,7 @@ private slots:
 
     void captionNamesTheInstructionsPage()
     {
-        Form1 form(messages_);
+        Form1 form(messages_, page_);
         const QUrl page = bolthold::platform::ProductPageUrl();
         QVERIFY(page.isLocalFile());
         QCOMPARE(form.windowTitle(), Q(texts::MainCaption(Utf8(page.toString()))));
@@ -85,7 +88,7 @@ private slots:
 
     void menuHoldsTheResetCommand()
     {
-        Form1 form(messages_);
+        Form1 form(messages_, page_);
         const QList<QAction*> top = form.menuBar()->actions();
         QCOMPARE(top.size(), 1);
         QCOMPARE(top[0]->text(), Q(texts::FileMenu));
@@ -108,7 +111,7 @@ private slots:
     {
         QFETCH(core::Answer, answer);
         QFETCH(int, confirmed);
-        Form1 form(messages_);
+        Form1 form(messages_, page_);
         QSignalSpy reset(&form, &Form1::resetConfirmed);
         QSignalSpy unloaded(&form, &Form1::unloaded);
         form.show();
@@ -127,7 +130,7 @@ private slots:
         QWidget* made = nullptr;
         QWidget* parentGiven = nullptr;
         int calls = 0;
-        Form1 form(messages_, [&](QWidget* parent) {
+        Form1 form(messages_, page_, [&](QWidget* parent) {
             ++calls;
             parentGiven = parent;
             made = new QWidget(parent);
@@ -152,7 +155,7 @@ private slots:
 
     void noBodyLeavesTheClientAreaEmpty()
     {
-        Form1 form(messages_);
+        Form1 form(messages_, page_);
         form.show();
         QVERIFY(form.Body() == nullptr);
         QVERIFY(form.centralWidget()->findChildren<QWidget*>().isEmpty());
@@ -166,7 +169,7 @@ private slots:
         QPalette menu = before;
         menu.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
         QApplication::setPalette(menu, "QMenu");
-        Form1 form(messages_);
+        Form1 form(messages_, page_);
         QApplication::setPalette(before, "QMenu");
         QVERIFY(form.centralWidget()->autoFillBackground());
         QCOMPARE(form.centralWidget()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
@@ -174,7 +177,7 @@ private slots:
 
     void closingReportsTheUnload()
     {
-        Form1 form(messages_);
+        Form1 form(messages_, page_);
         QSignalSpy spy(&form, &Form1::unloaded);
         form.show();
         QVERIFY(form.close());

@@ -25,7 +25,7 @@
 
 namespace core = bolthold::core;
 namespace texts = bolthold::core::texts;
-using bolthold::platform::MoveError;
+using bolthold::core::MoveError;
 using bolthold::ui::Q;
 using bolthold::ui::ToPath;
 using bolthold::ui::Utf8;

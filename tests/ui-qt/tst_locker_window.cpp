@@ -11,7 +11,7 @@
 
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/Texts.h>
-#include <bolthold/platform/ProductPage.h>
+#include <bolthold/platform/qt/ProductPage.h>
 
 #include "Form1.h"
 #include "Locker.h"
@@ -22,7 +22,7 @@
 
 namespace core = bolthold::core;
 namespace texts = bolthold::core::texts;
-using bolthold::platform::DriveType;
+using bolthold::core::DriveType;
 using bolthold::ui::Q;
 using bolthold::ui::ToPath;
 using bolthold::ui::Utf8;
@@ -454,9 +454,10 @@ private slots:
     // Hosted in the main window, the banner opens the very address its caption names.
     void bannerOpensTheAddressInTheCaption()
     {
-        bolthold::ui::Form1 form(world->fakes.messages, [this](QWidget* parent) -> QWidget* {
-            return new bolthold::ui::Locker(world->fakes.Services(), parent);
-        });
+        bolthold::ui::Form1 form(world->fakes.messages, world->fakes.Services().productPage,
+                                 [this](QWidget* parent) -> QWidget* {
+                                     return new bolthold::ui::Locker(world->fakes.Services(), parent);
+                                 });
         form.show();
         auto* banner = form.findChild<QLabel*>("Image2");
         QVERIFY(banner);

@@ -22,7 +22,7 @@
 #include <bolthold/core/PasswordGate.h>
 #include <bolthold/core/SettingsKeys.h>
 #include <bolthold/core/Texts.h>
-#include <bolthold/platform/BusyCursor.h>
+#include <bolthold/platform/qt/BusyCursor.h>
 
 #include "App.h"
 #include "QtText.h"

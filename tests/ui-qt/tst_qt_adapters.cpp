@@ -10,10 +10,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <bolthold/platform/Browser.h>
-#include <bolthold/platform/BusyCursor.h>
-#include <bolthold/platform/EventPump.h>
-#include <bolthold/platform/MessageBoxes.h>
+#include <bolthold/platform/qt/Browser.h>
+#include <bolthold/platform/qt/BusyCursor.h>
+#include <bolthold/platform/qt/EventPump.h>
+#include <bolthold/platform/qt/MessageBoxes.h>
 
 #include "UiTestKit.h"
 

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include <bolthold/core/SettingsKeys.h>
-#include <bolthold/platform/SettingsStore.h>
+#include <bolthold/platform/qt/SettingsStore.h>
 
 using bolthold::platform::QtSettingsStore;
 namespace keys = bolthold::core::keys;

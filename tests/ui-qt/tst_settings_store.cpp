@@ -13,7 +13,7 @@
 #include <QTest>
 
 #include <bolthold/core/SettingsKeys.h>
-#include <bolthold/platform/SettingsStore.h>
+#include <bolthold/platform/qt/SettingsStore.h>
 
 #include "UiTestKit.h"
 

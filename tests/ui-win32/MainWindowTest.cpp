@@ -22,8 +22,8 @@ namespace bolthold::ui::win32 {
 namespace {
 
 namespace texts = core::texts;
+using core::DriveType;
 using core::Icon;
-using platform::DriveType;
 using platform::win32::Wide;
 using testing::ItemNamed;
 using testing::ItemTexts;
@@ -510,7 +510,7 @@ TEST(MainWindow, AMoveThatFailsIsToldAndTheTreeStaysAsItWas)
     Main window(world);
     window.Open();
     window.ClickItem(window.Item({L"Banana"}));
-    world.files.moves.push_back(platform::MoveError::InUse);
+    world.files.moves.push_back(core::MoveError::InUse);
     window.Press(main::Protect);
     ASSERT_EQ(world.messages.shown.size(), 1u);
     EXPECT_EQ(world.messages.shown[0].icon, Icon::Critical);

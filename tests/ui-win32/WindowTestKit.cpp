@@ -15,17 +15,13 @@ fs::path Made(const fs::path& path)
 } // namespace
 
 World::World()
-    : drive(dir / "C"),
-      work(Made(dir / "C" / "work")), services{store,
-                                               messages,
-                                               browser,
-                                               busy,
-                                               files,
-                                               drives,
-                                               "file:///C:/Program%20Files/Bolthold/instructions.html"},
+    : drive(dir / "C"), work(Made(dir / "C" / "work")),
+      services{store,  messages,    browser,
+               busy,   pump,        files,
+               drives, environment, "file:///C:/Program%20Files/Bolthold/instructions.html"},
       cwd(work)
 {
-    drives.entries.push_back({drive, platform::DriveType::Fixed});
+    drives.entries.push_back({drive, core::DriveType::Fixed});
     drives.system = drive;
 }
 

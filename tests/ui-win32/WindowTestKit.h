@@ -7,9 +7,12 @@
 #include <commctrl.h>
 
 #include <Fakes.h>
+#include <bolthold/core/Services.h>
+#include <bolthold/platform/os/Environment.h>
+#include <bolthold/platform/os/FileSystem.h>
+#include <bolthold/platform/win32/MessagePump.h>
 
 #include "App.h"
-#include "Services.h"
 #include "TempDir.h"
 
 #include <filesystem>
@@ -54,9 +57,13 @@ struct World
     core::testing::RecordingMessages messages;
     core::testing::RecordingBrowser browser;
     core::testing::CountingBusy busy;
-    core::testing::FlakyFileSystem files;
+    platform::win32::MessagePump pump;
+    platform::OsFileSystem os;
+    core::testing::FlakyFileSystem files{os};
     core::testing::FakeDrives drives;
-    Services services;
+    // The process's own: cwd below makes the working directory the test's.
+    platform::OsEnvironment environment;
+    core::Services services;
     WorkingDirectory cwd;
 };
 

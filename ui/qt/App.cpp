@@ -17,7 +17,7 @@ template <typename Window> void Unload(QPointer<Window>& window)
 
 } // namespace
 
-App::App(platform::Services services, BodyFactory body, QObject* parent)
+App::App(const core::Services& services, BodyFactory body, QObject* parent)
     : QObject(parent), services_(services), body_(std::move(body))
 {
 }
@@ -59,7 +59,7 @@ void App::GatePassed()
 {
     // Centred on the gate, which stands where the main window should appear.
     const QPoint centre = gate_ ? gate_->frameGeometry().center() : QPoint();
-    main_ = new Form1(services_.messages, body_);
+    main_ = new Form1(services_.messages, services_.productPage, body_);
     connect(main_, &Form1::resetConfirmed, this, &App::ResetPassword);
     connect(main_, &Form1::unloaded, this, &App::MainUnloaded);
     main_->adjustSize();

@@ -5,7 +5,7 @@
 
 #include "Form1.h"
 #include "password.h"
-#include <bolthold/platform/Services.h>
+#include <bolthold/core/Services.h>
 
 namespace bolthold::ui {
 
@@ -16,7 +16,7 @@ class App : public QObject
     Q_OBJECT
 
 public:
-    explicit App(platform::Services services, BodyFactory body = {}, QObject* parent = nullptr);
+    explicit App(const core::Services& services, BodyFactory body = {}, QObject* parent = nullptr);
     ~App() override;
 
     // Shows the gate. Nothing else runs at start.
@@ -41,7 +41,7 @@ private:
     void MainUnloaded();
     void End();
 
-    platform::Services services_;
+    core::Services services_;
     BodyFactory body_;
     QPointer<password> gate_;
     QPointer<Form1> main_;

@@ -5,7 +5,6 @@
 #include <QLayout>
 
 #include <bolthold/core/Texts.h>
-#include <bolthold/platform/ProductPage.h>
 
 #include "QtText.h"
 
@@ -13,11 +12,12 @@
 
 namespace bolthold::ui {
 
-Form1::Form1(core::Messages& messages, const BodyFactory& body, QWidget* parent)
+Form1::Form1(core::Messages& messages, const std::string& productPage, const BodyFactory& body,
+             QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::Form1>()), messages_(messages)
 {
     ui->setupUi(this);
-    setWindowTitle(Q(core::texts::MainCaption(Utf8(platform::ProductPageUrl().toString()))));
+    setWindowTitle(Q(core::texts::MainCaption(productPage)));
     ui->Help->setTitle(Q(core::texts::FileMenu));
     ui->CreaSecPass->setText(Q(core::texts::ResetCommand));
 

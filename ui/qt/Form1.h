@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QMainWindow>
 
@@ -22,7 +23,9 @@ class Form1 : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit Form1(core::Messages& messages, const BodyFactory& body = {}, QWidget* parent = nullptr);
+    // productPage: the instructions page's address, which the caption names.
+    explicit Form1(core::Messages& messages, const std::string& productPage, const BodyFactory& body = {},
+                   QWidget* parent = nullptr);
     ~Form1() override;
 
     // The working controls, or nullptr when none were given.

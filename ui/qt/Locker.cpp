@@ -4,7 +4,6 @@
 #include <bolthold/core/DriveCheck.h>
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/Texts.h>
-#include <bolthold/platform/ProductPage.h>
 
 #include "QtText.h"
 
@@ -131,7 +130,7 @@ private:
     mutable bool parentSettled_ = false;
 };
 
-Locker::Locker(platform::Services services, QWidget* parent)
+Locker::Locker(const core::Services& services, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<::Ui::Locker>()), services_(services),
       lock_(services.settings, services.fileSystem, services.drives)
 {
@@ -436,7 +435,7 @@ void Locker::Choose(const QString& path)
 
 void Locker::Image2Clicked()
 {
-    const std::string page = Utf8(platform::ProductPageUrl().toString());
+    const std::string& page = services_.productPage;
     if (!services_.browser.Open(page))
         services_.messages.Show(core::texts::Fill(core::texts::BrowserFailed, {page}),
                                 core::Icon::Exclamation);
@@ -450,7 +449,7 @@ void Locker::Finish(const core::CommandResult& result)
 void Locker::ProtectClicked()
 {
     const core::CommandResult result =
-        lock_.Lock(ToPath(dirPath_), Utf8(ui->Text1->text()), core::Places::Current());
+        lock_.Lock(ToPath(dirPath_), Utf8(ui->Text1->text()), core::Places::Current(services_.environment));
     // Lock moves the chosen folder itself. Unlock moves no folder the list can have chosen (the
     // locked one is hidden), so there the chosen folder keeps its row.
     if (result.foldersMoved)
@@ -460,7 +459,7 @@ void Locker::ProtectClicked()
 
 void Locker::UnprotectClicked()
 {
-    Finish(lock_.Unlock(core::Places::Current()));
+    Finish(lock_.Unlock(core::Places::Current(services_.environment)));
 }
 
 void Locker::Command5Clicked()

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include <bolthold/core/FolderLock.h>
-#include <bolthold/platform/Services.h>
+#include <bolthold/core/Services.h>
 
 class QFileSystemModel;
 class QTimer;
@@ -26,7 +26,7 @@ class Locker : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Locker(platform::Services services, QWidget* parent = nullptr);
+    explicit Locker(const core::Services& services, QWidget* parent = nullptr);
     ~Locker() override;
 
     // The folder chosen in the folder list, as a full path (the drive's root until one is chosen).
@@ -68,7 +68,7 @@ private:
     QString PathOf(const QModelIndex& index) const;
 
     std::unique_ptr<::Ui::Locker> ui;
-    platform::Services services_;
+    core::Services services_;
     core::FolderLock lock_;
     QFileSystemModel* model_ = nullptr;
     DriveFolderFilter* filter_ = nullptr;

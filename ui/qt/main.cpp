@@ -2,14 +2,18 @@
 #include <QIcon>
 #include <QSettings>
 
-#include <bolthold/core/Interfaces.h>
+#include <bolthold/core/Services.h>
 #include <bolthold/core/Texts.h>
-#include <bolthold/platform/Browser.h>
-#include <bolthold/platform/BusyCursor.h>
-#include <bolthold/platform/EventPump.h>
-#include <bolthold/platform/MessageBoxes.h>
-#include <bolthold/platform/SettingsStore.h>
-#include <bolthold/platform/SingleInstance.h>
+#include <bolthold/platform/os/Drives.h>
+#include <bolthold/platform/os/Environment.h>
+#include <bolthold/platform/os/FileSystem.h>
+#include <bolthold/platform/qt/Browser.h>
+#include <bolthold/platform/qt/BusyCursor.h>
+#include <bolthold/platform/qt/EventPump.h>
+#include <bolthold/platform/qt/MessageBoxes.h>
+#include <bolthold/platform/qt/ProductPage.h>
+#include <bolthold/platform/qt/SettingsStore.h>
+#include <bolthold/platform/qt/SingleInstance.h>
 
 #include "App.h"
 #include "Locker.h"
@@ -43,8 +47,12 @@ int main(int argc, char* argv[])
     bolthold::platform::QtBusyCursor busy;
     bolthold::platform::QtEventPump pump;
     bolthold::platform::OsFileSystem fileSystem;
-    bolthold::core::OsDrives drives;
-    const bolthold::platform::Services services{store, messages, browser, busy, pump, fileSystem, drives};
+    bolthold::platform::OsDrives drives;
+    bolthold::platform::OsEnvironment environment;
+    const bolthold::core::Services services{
+        store,  messages,    browser,
+        busy,   pump,        fileSystem,
+        drives, environment, bolthold::platform::ProductPageUrl().toString().toStdString()};
 
     // Declared after everything the windows use: App deletes the windows when it goes.
     bolthold::ui::App app(services, [&services](QWidget* parent) -> QWidget* {

@@ -31,7 +31,7 @@ private:
 
 } // namespace
 
-password::password(platform::Services services, core::GatePurpose purpose, QWidget* parent)
+password::password(const core::Services& services, core::GatePurpose purpose, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::password>()), services_(services),
       gate_(services.settings, services.busy, purpose)
 {

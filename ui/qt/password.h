@@ -5,7 +5,7 @@
 #include <QDialog>
 
 #include <bolthold/core/PasswordGate.h>
-#include <bolthold/platform/Services.h>
+#include <bolthold/core/Services.h>
 
 namespace Ui {
 class password;
@@ -20,7 +20,7 @@ class password : public QDialog
     Q_OBJECT
 
 public:
-    explicit password(platform::Services services, core::GatePurpose purpose = core::GatePurpose::Start,
+    explicit password(const core::Services& services, core::GatePurpose purpose = core::GatePurpose::Start,
                       QWidget* parent = nullptr);
     ~password() override;
 
@@ -41,7 +41,7 @@ private:
     void Command1_Click();
 
     std::unique_ptr<Ui::password> ui;
-    platform::Services services_;
+    core::Services services_;
     core::PasswordGate gate_;
     core::GateMode mode_ = core::GateMode::Enter;
     bool passed_ = false;

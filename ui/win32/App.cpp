@@ -8,7 +8,7 @@ constexpr UINT Collect = WM_APP + 1;
 
 } // namespace
 
-App::App(const Services& services, std::function<void()> ended)
+App::App(const core::Services& services, std::function<void()> ended)
     : services_(services), onEnded_(std::move(ended))
 {
     WNDCLASSW windowClass{};

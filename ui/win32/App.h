@@ -4,8 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <bolthold/core/Services.h>
+
 #include "Form1.h"
-#include "Services.h"
 #include "password.h"
 
 namespace bolthold::ui::win32 {
@@ -16,7 +17,7 @@ class App
 {
 public:
     // ended runs once, when the last window has gone.
-    App(const Services& services, std::function<void()> ended);
+    App(const core::Services& services, std::function<void()> ended);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -44,7 +45,7 @@ private:
     void Retire(std::unique_ptr<Window> window);
     static LRESULT CALLBACK CollectorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    const Services& services_;
+    const core::Services& services_;
     std::function<void()> onEnded_;
     std::unique_ptr<password> gate_;
     std::unique_ptr<Form1> main_;

@@ -57,7 +57,7 @@ void AddTip(HWND tooltips, HWND owner, HWND control, std::string_view text)
 
 } // namespace
 
-Form1::Form1(const Services& services, Events events)
+Form1::Form1(const core::Services& services, Events events)
     : services_(services), events_(std::move(events)),
       lock_(services.settings, services.fileSystem, services.drives)
 {
@@ -79,7 +79,7 @@ Form1::Form1(const Services& services, Events events)
 
     // The folder tree starts at the working directory, on its drive; nothing is chosen yet, so the
     // text box stays empty.
-    const fs::path workDir = core::Places::Current().work;
+    const fs::path workDir = core::Places::Current(services_.environment).work;
     fs::path start = DriveRootOf(workDir);
     if (DriveIndex(start) < 0)
         start = core::Clean(services_.drives.SystemDrive());
@@ -367,9 +367,10 @@ LRESULT Form1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         else if (id == main::Image2 && code == STN_CLICKED)
             Image2Clicked();
         else if (id == main::Protect && code == BN_CLICKED)
-            Finish(lock_.Lock(dirPath_, Narrow(TextOf(Control(main::Text1))), core::Places::Current()));
+            Finish(lock_.Lock(dirPath_, Narrow(TextOf(Control(main::Text1))),
+                              core::Places::Current(services_.environment)));
         else if (id == main::Unprotect && code == BN_CLICKED)
-            Finish(lock_.Unlock(core::Places::Current()));
+            Finish(lock_.Unlock(core::Places::Current(services_.environment)));
         else if (id == main::Command5 && code == BN_CLICKED)
             Finish(lock_.Show());
         return 0;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <bolthold/core/FolderLock.h>
+#include <bolthold/core/Services.h>
 
 #include "FolderTree.h"
 #include "Layout.h"
-#include "Services.h"
 #include "Window.h"
 
 namespace bolthold::ui::win32 {
@@ -27,7 +27,7 @@ public:
         std::function<void()> unloaded;
     };
 
-    Form1(const Services& services, Events events);
+    Form1(const core::Services& services, Events events);
     ~Form1() override;
 
     // Shows the window, centred, with the folder tree ready for the keyboard.
@@ -64,7 +64,7 @@ private:
 
     HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
 
-    const Services& services_;
+    const core::Services& services_;
     Events events_;
     core::FolderLock lock_;
     std::unique_ptr<FolderTree> tree_;

@@ -3,9 +3,14 @@
 
 #include <commctrl.h>
 
+#include <bolthold/core/Services.h>
 #include <bolthold/core/Texts.h>
+#include <bolthold/platform/os/Drives.h>
+#include <bolthold/platform/os/Environment.h>
+#include <bolthold/platform/os/FileSystem.h>
 #include <bolthold/platform/win32/BusyCursor.h>
 #include <bolthold/platform/win32/MessageBoxes.h>
+#include <bolthold/platform/win32/MessagePump.h>
 #include <bolthold/platform/win32/ProductPage.h>
 #include <bolthold/platform/win32/RegistrySettingsStore.h>
 #include <bolthold/platform/win32/ShellBrowser.h>
@@ -36,10 +41,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         win32::RegistrySettingsStore store(HKEY_CURRENT_USER, win32::SettingsKey);
         win32::ShellBrowser browser;
         win32::BusyCursor busy;
+        win32::MessagePump pump;
         bolthold::platform::OsFileSystem fileSystem;
-        bolthold::core::OsDrives drives;
-        const ui::Services services{
-            store, messages, browser, busy, fileSystem, drives, win32::ProductPageUrl()};
+        bolthold::platform::OsDrives drives;
+        bolthold::platform::OsEnvironment environment;
+        const bolthold::core::Services services{
+            store, messages, browser, busy, pump, fileSystem, drives, environment, win32::ProductPageUrl()};
 
         ui::App app(services, [] { ::PostQuitMessage(0); });
         app.Start();

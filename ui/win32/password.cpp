@@ -48,7 +48,7 @@ private:
 
 } // namespace
 
-password::password(const Services& services, core::GatePurpose purpose, Events events)
+password::password(const core::Services& services, core::GatePurpose purpose, Events events)
     : services_(services), gate_(services.settings, services.busy, purpose), events_(std::move(events))
 {
     Register(GateClass, ::GetSysColorBrush(COLOR_BTNFACE));

@@ -3,9 +3,9 @@
 #include <functional>
 
 #include <bolthold/core/PasswordGate.h>
+#include <bolthold/core/Services.h>
 
 #include "Layout.h"
-#include "Services.h"
 #include "Window.h"
 
 namespace bolthold::ui::win32 {
@@ -23,7 +23,7 @@ public:
         std::function<void()> abandoned;
     };
 
-    password(const Services& services, core::GatePurpose purpose, Events events);
+    password(const core::Services& services, core::GatePurpose purpose, Events events);
     ~password() override;
 
     bool CreateMode() const { return mode_ == core::GateMode::Create; }
@@ -38,7 +38,7 @@ private:
     void Command1_Click();
     void Layout(UINT dpi) override;
 
-    const Services& services_;
+    const core::Services& services_;
     core::PasswordGate gate_;
     Events events_;
     core::GateMode mode_ = core::GateMode::Enter;

@@ -1,6 +1,6 @@
 #ifdef _WIN32
 
-#include <bolthold/platform/Drives.h>
+#include <bolthold/platform/os/Drives.h>
 
 #include "Win32Text.h"
 
@@ -10,6 +10,10 @@
 namespace fs = std::filesystem;
 
 namespace bolthold::platform {
+
+using core::Drive;
+using core::DriveType;
+
 namespace {
 
 std::wstring WithTrailingSeparator(std::wstring root)

@@ -1,4 +1,4 @@
-#include <bolthold/platform/FileSystem.h>
+#include <bolthold/platform/os/FileSystem.h>
 
 #ifdef _WIN32
 #include "Win32Text.h"
@@ -19,6 +19,10 @@
 namespace fs = std::filesystem;
 
 namespace bolthold::platform {
+
+using core::MoveError;
+using core::MoveResult;
+
 namespace {
 
 // Where p stands, with its folders resolved but not p itself: a link is moved as a link.
@@ -223,6 +227,19 @@ std::optional<std::uint32_t> AccessMode(const fs::path& p)
 #endif
 }
 
+bool SetAccessMode(const fs::path& p, std::uint32_t mode, std::string* why)
+{
+#ifdef _WIN32
+    (void)p;
+    (void)mode;
+    if (why)
+        *why = "Windows keeps no mode bits";
+    return false;
+#else
+    return ChangeMode(p, static_cast<mode_t>(mode & 07777), why);
+#endif
+}
+
 bool RestoreMode(const fs::path& p, std::uint32_t mode, std::string* why)
 {
 #ifdef _WIN32
@@ -247,6 +264,48 @@ bool OsFileSystem::SetHidden(const fs::path& p, std::string* why)
 bool OsFileSystem::SetNormal(const fs::path& p, std::string* why)
 {
     return platform::SetNormal(p, why);
+}
+
+std::optional<std::uint32_t> OsFileSystem::Mode(const fs::path& p)
+{
+    return AccessMode(p);
+}
+
+bool OsFileSystem::SetMode(const fs::path& p, std::uint32_t mode, std::string* why)
+{
+    return SetAccessMode(p, mode, why);
+}
+
+bool OsFileSystem::Unhide(const fs::path& p, std::optional<std::uint32_t> mode, std::string* why)
+{
+    return mode ? RestoreMode(p, *mode, why) : platform::SetNormal(p, why);
+}
+
+fs::path OsFileSystem::RealPath(const fs::path& p) const
+{
+    std::error_code error;
+    fs::path real = fs::canonical(p, error);
+    return error ? fs::path() : real;
+}
+
+core::PathType OsFileSystem::TypeOf(const fs::path& p) const
+{
+    std::error_code error;
+    switch (fs::symlink_status(p, error).type()) {
+    case fs::file_type::not_found:
+        return core::PathType::NotFound;
+    case fs::file_type::directory:
+        return core::PathType::Directory;
+    default:
+        // Anything else, and a path that cannot be looked at: something may stand there.
+        return core::PathType::Other;
+    }
+}
+
+bool OsFileSystem::IsDirectory(const fs::path& p) const
+{
+    std::error_code error;
+    return fs::is_directory(p, error);
 }
 
 } // namespace bolthold::platform

@@ -1,6 +1,6 @@
 #ifndef _WIN32
 
-#include <bolthold/platform/MountTable.h>
+#include <bolthold/platform/os/MountTable.h>
 
 #include <sys/statvfs.h>
 
@@ -14,6 +14,10 @@
 namespace fs = std::filesystem;
 
 namespace bolthold::platform {
+
+using core::Drive;
+using core::DriveType;
+
 namespace mounts {
 namespace {
 

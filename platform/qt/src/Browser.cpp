@@ -1,5 +1,5 @@
-#include <bolthold/platform/Browser.h>
-#include <bolthold/platform/ProductPage.h>
+#include <bolthold/platform/qt/Browser.h>
+#include <bolthold/platform/qt/ProductPage.h>
 
 #include <QCoreApplication>
 #include <QDesktopServices>

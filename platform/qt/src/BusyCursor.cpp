@@ -1,4 +1,4 @@
-#include <bolthold/platform/BusyCursor.h>
+#include <bolthold/platform/qt/BusyCursor.h>
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -1,4 +1,4 @@
-#include <bolthold/platform/EventPump.h>
+#include <bolthold/platform/qt/EventPump.h>
 
 #include <QCoreApplication>
 

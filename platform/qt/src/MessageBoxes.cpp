@@ -1,4 +1,4 @@
-#include <bolthold/platform/MessageBoxes.h>
+#include <bolthold/platform/qt/MessageBoxes.h>
 
 #include <bolthold/core/Texts.h>
 

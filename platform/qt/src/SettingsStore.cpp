@@ -1,4 +1,4 @@
-#include <bolthold/platform/SettingsStore.h>
+#include <bolthold/platform/qt/SettingsStore.h>
 
 #include <QDir>
 #include <QFile>

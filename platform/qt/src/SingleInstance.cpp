@@ -1,4 +1,4 @@
-#include <bolthold/platform/SingleInstance.h>
+#include <bolthold/platform/qt/SingleInstance.h>
 
 #include <QDir>
 #include <QLocalServer>

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 
+#include <bolthold/core/Drives.h>
 #include <bolthold/core/Interfaces.h>
 
 namespace bolthold::core {

@@ -2,22 +2,15 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include <bolthold/core/Drives.h>
+#include <bolthold/core/Environment.h>
+#include <bolthold/core/FileSystem.h>
 #include <bolthold/core/Interfaces.h>
 
 namespace bolthold::core {
-
-// The folders a command works with: Bolthold's working directory, where the locked folder is kept,
-// and the user's home folder, which is never locked.
-struct Places
-{
-    std::filesystem::path work;
-    std::filesystem::path home;
-
-    // The process's working directory and the user's home folder, now.
-    static Places Current();
-};
 
 // What a command tells the user, and whether folders moved (the folder list must read them afresh).
 struct CommandResult
@@ -50,6 +43,30 @@ private:
         std::string place;
         std::string mode;
     };
+    // One Lock and one Unlock as they go: what they work on and what they changed so far.
+    struct Locking;
+    struct Unlocking;
+    // A step that ends the command returns what to tell; one that lets it go on returns nothing.
+    using Stop = std::optional<CommandResult>;
+
+    // Lock: the refusals that come before anything is written, then the transaction.
+    Stop CheckRecord(std::string_view chosenText) const;
+    Stop CheckPlaces(const Locking& run) const;
+    Stop SealRecord(Locking& run);
+    Stop WriteRecord(Locking& run);
+    void GrantWrite(Locking& run);
+    Stop MoveIn(Locking& run);
+    Stop Mark(Locking& run);
+    static CommandResult Confirm(const Locking& run);
+    // Takes back the record and gives the folder its mode back; false when the record stays.
+    bool RollBack(Locking& run);
+
+    // Unlock: where the folder is and what to give back, then the move back and the clearing.
+    Stop Find(const Places& places, Unlocking& run) const;
+    Stop MoveBack(Unlocking& run);
+    CommandResult ClearAlreadyBack(Unlocking& run);
+    void Restore(Unlocking& run);
+    CommandResult Clear(Unlocking& run);
 
     // The path a sealed record names; std::nullopt when it is damaged.
     static std::optional<std::filesystem::path> Recorded(std::string_view sealed);

@@ -1,15 +1,11 @@
-// What the core needs of the world, each declared as small as it can be. The frontends implement
-// them (Qt on Linux, Win32 on Windows); the tests give scripted ones.
+// What the core needs of the windows' world, each declared as small as it can be. The frontends
+// implement them (Qt on Linux, Win32 on Windows); the tests give scripted ones. The file system,
+// the drives and the environment have headers of their own, implemented by platform/os.
 #pragma once
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include <bolthold/platform/Drives.h>
-#include <bolthold/platform/FileSystem.h>
 
 namespace bolthold::core {
 
@@ -71,39 +67,12 @@ public:
     virtual void End() = 0;
 };
 
-// The drive facts the folder choice needs, behind one seam so that tests can offer drives of every
-// type without the hardware.
-class Drives
+// Lets the window events that are already queued run.
+class EventPump
 {
 public:
-    virtual ~Drives() = default;
-    virtual std::vector<platform::Drive> List() const = 0;
-    virtual platform::DriveType TypeOf(const std::filesystem::path& driveRoot) const = 0;
-    // The root of the drive holding p; empty when it cannot be told.
-    virtual std::filesystem::path DriveOf(const std::filesystem::path& p) const = 0;
-    virtual std::filesystem::path SystemDrive() const = 0;
-    // Every folder another volume is mounted on: a folder list of one drive leaves them out.
-    virtual std::vector<std::filesystem::path> MountPoints() const { return {}; }
+    virtual ~EventPump() = default;
+    virtual void ProcessPending() = 0;
 };
-
-// The machine's own drives.
-class OsDrives final : public Drives
-{
-public:
-    std::vector<platform::Drive> List() const override { return platform::ListDrives(); }
-    platform::DriveType TypeOf(const std::filesystem::path& driveRoot) const override
-    {
-        return platform::GetDriveType(driveRoot);
-    }
-    std::filesystem::path DriveOf(const std::filesystem::path& p) const override
-    {
-        return platform::DriveOf(p);
-    }
-    std::filesystem::path SystemDrive() const override { return platform::SystemDrive(); }
-    std::vector<std::filesystem::path> MountPoints() const override { return platform::MountPoints(); }
-};
-
-// The file system the folder lock moves folders in: the no-replace move and the attributes.
-using FileSystem = platform::FileSystem;
 
 } // namespace bolthold::core

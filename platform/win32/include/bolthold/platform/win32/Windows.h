@@ -1,5 +1,5 @@
 // <windows.h> for every Bolthold source: without its GetDriveType macro, which would rename the
-// platform layer's own GetDriveType (see bolthold/platform/Drives.h).
+// platform layer's own GetDriveType (see bolthold/platform/os/Drives.h).
 #pragma once
 
 #include <windows.h>

@@ -1,9 +1,9 @@
-#include <bolthold/platform/Drives.h>
+#include <bolthold/core/Drives.h>
 
 #include <array>
 #include <cstdio>
 
-namespace bolthold::platform {
+namespace bolthold::core {
 namespace {
 
 // Powers of 1000, as disks are sold: "200 GB", "1.5 TB", "512 B".
@@ -53,4 +53,4 @@ std::string Drive::DisplayName() const
     return name;
 }
 
-} // namespace bolthold::platform
+} // namespace bolthold::core

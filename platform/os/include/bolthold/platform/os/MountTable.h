@@ -5,7 +5,7 @@
 
 #ifndef _WIN32
 
-#include <bolthold/platform/Drives.h>
+#include <bolthold/platform/os/Drives.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -40,11 +40,11 @@ std::vector<MountEntry> ParseMountInfo(std::istream& in);
 bool IsPseudoFileSystem(const std::string& fsType);
 
 // Type of the volume that entry describes, from its file system type and the /sys tree.
-DriveType Classify(const MountEntry& entry, const SystemPaths& paths);
+core::DriveType Classify(const MountEntry& entry, const SystemPaths& paths);
 
-std::vector<Drive> ListDrives(const SystemPaths& paths);
+std::vector<core::Drive> ListDrives(const SystemPaths& paths);
 std::filesystem::path DriveOf(const std::filesystem::path& p, const SystemPaths& paths);
-DriveType GetDriveType(const std::filesystem::path& driveRoot, const SystemPaths& paths);
+core::DriveType GetDriveType(const std::filesystem::path& driveRoot, const SystemPaths& paths);
 std::vector<std::filesystem::path> MountPoints(const SystemPaths& paths);
 
 } // namespace bolthold::platform::mounts

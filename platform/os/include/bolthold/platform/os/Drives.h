@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include <bolthold/core/Drives.h>
+
 #include <filesystem>
-#include <string>
 #include <vector>
 
 // <windows.h> defines GetDriveType as a macro: a file that includes both must #undef it after
@@ -10,28 +10,15 @@
 
 namespace bolthold::platform {
 
-enum class DriveType { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
-
-struct Drive
-{
-    std::filesystem::path root;
-    std::string label;
-    std::string device;
-    std::uint64_t bytes = 0;
-
-    // e.g. "/home  (nvme0n1p2, 200 GB)": the label when there is one, else the device.
-    std::string DisplayName() const;
-};
-
 // Mounted volumes that hold files, the system drive first; pseudo file systems are left out.
-std::vector<Drive> ListDrives();
+std::vector<core::Drive> ListDrives();
 
 // Mount point holding p ("C:\" on Windows); empty on failure.
 std::filesystem::path DriveOf(const std::filesystem::path& p);
 
 // Linux: mount table + /sys/block; Windows: GetDriveTypeW. NoRootDir when driveRoot is not a
 // mount point (or does not exist).
-DriveType GetDriveType(const std::filesystem::path& driveRoot);
+core::DriveType GetDriveType(const std::filesystem::path& driveRoot);
 
 // Every folder another volume is mounted on, pseudo file systems included (Linux); empty on
 // Windows, where a folder holding a volume is a reparse point that folder lists leave out.
@@ -39,5 +26,22 @@ std::vector<std::filesystem::path> MountPoints();
 
 // "/" on Linux, the Windows system drive root ("C:\").
 std::filesystem::path SystemDrive();
+
+// The machine's own drives.
+class OsDrives final : public core::Drives
+{
+public:
+    std::vector<core::Drive> List() const override { return ListDrives(); }
+    core::DriveType TypeOf(const std::filesystem::path& driveRoot) const override
+    {
+        return GetDriveType(driveRoot);
+    }
+    std::filesystem::path DriveOf(const std::filesystem::path& p) const override
+    {
+        return platform::DriveOf(p);
+    }
+    std::filesystem::path SystemDrive() const override { return platform::SystemDrive(); }
+    std::vector<std::filesystem::path> MountPoints() const override { return platform::MountPoints(); }
+};
 
 } // namespace bolthold::platform
