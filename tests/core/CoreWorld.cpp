@@ -233,4 +233,9 @@ std::string CoreWorld::RecordedMode() const
     return UnsealedValue(store, keys::LockMode);
 }
 
+std::string CoreWorld::RecordedIdentity() const
+{
+    return UnsealedValue(store, keys::LockIdentity);
+}
+
 } // namespace bolthold::core::testing

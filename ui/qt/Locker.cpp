@@ -132,7 +132,7 @@ private:
 
 Locker::Locker(const core::Services& services, QWidget* parent)
     : QWidget(parent), ui(std::make_unique<::Ui::Locker>()), services_(services),
-      lock_(services.settings, services.fileSystem, services.drives)
+      lock_(services.settings, services.fileSystem, services.drives, services.messages)
 {
     ui->setupUi(this);
     ui->Dir1->setToolTip(Q(core::texts::FolderListTip));

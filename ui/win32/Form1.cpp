@@ -59,7 +59,7 @@ void AddTip(HWND tooltips, HWND owner, HWND control, std::string_view text)
 
 Form1::Form1(const core::Services& services, Events events)
     : services_(services), events_(std::move(events)),
-      lock_(services.settings, services.fileSystem, services.drives)
+      lock_(services.settings, services.fileSystem, services.drives, services.messages)
 {
     Register(MainClass, ::GetSysColorBrush(COLOR_MENU));
     const HMENU file = ::CreatePopupMenu();
