@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 namespace keys = bolthold::core::keys;
 namespace texts = bolthold::core::texts;
 
+using bolthold::core::BaseName;
 using bolthold::core::Clean;
 using bolthold::core::Icon;
 using bolthold::core::MoveError;
@@ -497,7 +498,74 @@ INSTANTIATE_TEST_SUITE_P(
                                texts::NotRecognisedDrive}),
     [](const auto& row) { return std::string(row.param.name); });
 
-#ifndef _WIN32
+#ifdef _WIN32
+
+// Names a plain Windows path would change: "foo." and "sp " would be taken for the "foo" and "sp"
+// beside them, "CON" and "aux" for devices, and a path beyond 260 characters would not be reached.
+// Lock, Show and Unlock act on the folder chosen, and on nothing beside it.
+struct WindowsNameRow
+{
+    const char* name;
+    std::wstring chosen; // below data
+    std::wstring beside; // below data; empty: none
+};
+
+class NamesWindowsWouldChange : public FolderLockFaults, public ::testing::WithParamInterface<WindowsNameRow>
+{
+};
+
+TEST_P(NamesWindowsWouldChange, AreLockedShownAndUnlockedThemselves)
+{
+    const WindowsNameRow& row = GetParam();
+    const fs::path chosen = world.data / row.chosen;
+    FillFolder(chosen);
+    const Tree before = Snapshot(chosen);
+    fs::path beside;
+    Tree besideBefore;
+    if (!row.beside.empty()) {
+        beside = world.data / row.beside;
+        FillFolder(beside / "the neighbour's");
+        besideBefore = Snapshot(beside);
+    }
+
+    EXPECT_EQ(world.lock.Lock(chosen, BaseName(chosen), world.places()).notice,
+              Said(Fill(texts::Locked, {Shown(chosen)}), Icon::Information));
+    EXPECT_FALSE(Exists(chosen));
+    EXPECT_EQ(Snapshot(world.lockPlace()), before);
+    EXPECT_EQ(world.RecordedFolder(), Shown(chosen));
+    if (!beside.empty()) {
+        EXPECT_EQ(Snapshot(beside), besideBefore);
+    }
+
+    EXPECT_EQ(world.lock.Show().notice, Said(Shown(chosen), Icon::None));
+    EXPECT_EQ(world.lock.Unlock(world.places()).notice,
+              Said(Fill(texts::Unlocked, {Shown(chosen)}), Icon::Information));
+    EXPECT_EQ(Snapshot(chosen), before);
+    EXPECT_FALSE(Exists(world.lockPlace()));
+    if (!beside.empty()) {
+        EXPECT_EQ(Snapshot(beside), besideBefore);
+    }
+    EXPECT_TRUE(world.messages.shown.empty());
+}
+
+std::wstring BeyondTwoHundredAndSixty()
+{
+    std::wstring path;
+    while (path.size() < 300)
+        path += L"a folder whose name is long enough to need many steps\\";
+    return path + L"Photos";
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NamesWindowsWouldChange,
+                         ::testing::Values(WindowsNameRow{"TrailingDot", L"foo.", L"foo"},
+                                           WindowsNameRow{"TrailingSpace", L"sp ", L"sp"},
+                                           WindowsNameRow{"ReservedNameCon", L"CON", L""},
+                                           WindowsNameRow{"ReservedNameAux", L"aux", L""},
+                                           WindowsNameRow{"BeyondTwoHundredAndSixtyCharacters",
+                                                          BeyondTwoHundredAndSixty(), L""}),
+                         RowName<WindowsNameRow>);
+
+#else
 
 std::uint32_t ModeOf(const fs::path& path)
 {

@@ -63,6 +63,10 @@ password::password(const core::Services& services, core::GatePurpose purpose, Ev
     AddControl(L"STATIC", Wide(core::texts::RepeatPrompt), label, 0, gate::Label3);
     AddControl(L"EDIT", L"", box, WS_EX_CLIENTEDGE, gate::Text2);
     AddControl(L"STATIC", Wide(core::texts::RememberPrompt), label, 0, gate::Label2);
+    // An edit box takes 32,767 characters by default and cuts a longer paste without a word: a prefix
+    // of the password would then open the gate. The largest limit there is, instead.
+    for (const int id : {gate::Text1, gate::Text2})
+        ::SendDlgItemMessageW(Handle(), id, EM_SETLIMITTEXT, 0, 0);
     AddControl(L"BUTTON", Wide(core::texts::EnterButton), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
                gate::Command1);
     LabelsToBack(Handle(), {gate::Label1, gate::Label3, gate::Label2});

@@ -193,6 +193,53 @@ private:
     HANDLE handle_;
 };
 
+// The volume's serial number and the file ID of what the handle is open on.
+std::optional<std::string> IdentityOf(const Opened& opened)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!opened.ok() || !::GetFileInformationByHandle(opened.get(), &information))
+        return std::nullopt;
+    // The 128-bit ID where the volume gives one (ReFS needs it); on NTFS its low half is the 64-bit
+    // index, so both ways give the same text for one folder.
+    unsigned char id[16] = {};
+    FILE_ID_INFO wide;
+    if (::GetFileInformationByHandleEx(opened.get(), FileIdInfo, &wide, sizeof wide)) {
+        static_assert(sizeof wide.FileId.Identifier == sizeof id);
+        std::copy(std::begin(wide.FileId.Identifier), std::end(wide.FileId.Identifier), id);
+    } else {
+        const unsigned long long index =
+            (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+        for (int i = 0; i < 8; ++i)
+            id[i] = static_cast<unsigned char>(index >> (8 * i));
+    }
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string text = std::to_string(information.dwVolumeSerialNumber) + ":";
+    for (int i = 15; i >= 0; --i) {
+        text += Hex[id[i] >> 4];
+        text += Hex[id[i] & 0x0f];
+    }
+    return text;
+}
+
+// The path the system gives for what the handle is open on, as the user writes it; empty on failure.
+fs::path FinalPath(const Opened& opened)
+{
+    std::wstring final(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(opened.get(), final.data(), static_cast<DWORD>(final.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < final.size()) {
+            final.resize(length);
+            return fs::path(DisplayPath(final));
+        }
+        final.resize(length + 1);
+    }
+    return {};
+}
+
 // Junctions and symbolic links name another folder; other reparse points (cloud files, say) are the
 // folder itself.
 bool IsNameSurrogate(const fs::path& p)
@@ -367,20 +414,13 @@ fs::path OsFileSystem::RealPath(const fs::path& p) const
     const Opened opened(p, true);
     if (!opened.ok())
         return {};
-    std::wstring real(MAX_PATH, L'\0');
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const DWORD length =
-            ::GetFinalPathNameByHandleW(opened.get(), real.data(), static_cast<DWORD>(real.size()),
-                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0)
-            return {};
-        if (length < real.size()) {
-            real.resize(length);
-            return fs::path(DisplayPath(real));
-        }
-        real.resize(length + 1);
-    }
-    return {};
+    // The system's name for it, unless it has none to give (Wine 8 gives none past MAX_PATH) or the
+    // name leads elsewhere (Wine 8 gives "foo" for "foo."): the path as given then, absolute and normal.
+    fs::path real = FinalPath(opened);
+    const std::optional<std::string> identity = IdentityOf(opened);
+    if (real.empty() || !identity || IdentityOf(Opened(real, true)) != identity)
+        return fs::path(DisplayPath(ApiPath(p)));
+    return real;
 }
 
 core::PathType OsFileSystem::TypeOf(const fs::path& p) const
@@ -409,30 +449,7 @@ bool OsFileSystem::IsDirectory(const fs::path& p) const
 
 std::optional<std::string> OsFileSystem::Identity(const fs::path& p) const
 {
-    const Opened opened(p, false);
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!opened.ok() || !::GetFileInformationByHandle(opened.get(), &information))
-        return std::nullopt;
-    // The 128-bit ID where the volume gives one (ReFS needs it); on NTFS its low half is the 64-bit
-    // index, so both ways give the same text for one folder.
-    unsigned char id[16] = {};
-    FILE_ID_INFO wide;
-    if (::GetFileInformationByHandleEx(opened.get(), FileIdInfo, &wide, sizeof wide)) {
-        static_assert(sizeof wide.FileId.Identifier == sizeof id);
-        std::copy(std::begin(wide.FileId.Identifier), std::end(wide.FileId.Identifier), id);
-    } else {
-        const unsigned long long index =
-            (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-        for (int i = 0; i < 8; ++i)
-            id[i] = static_cast<unsigned char>(index >> (8 * i));
-    }
-    static constexpr char Hex[] = "0123456789abcdef";
-    std::string text = std::to_string(information.dwVolumeSerialNumber) + ":";
-    for (int i = 15; i >= 0; --i) {
-        text += Hex[id[i] >> 4];
-        text += Hex[id[i] & 0x0f];
-    }
-    return text;
+    return IdentityOf(Opened(p, false));
 }
 
 #else

@@ -16,6 +16,10 @@ inline constexpr std::string_view Version = "5.0";
 // Start-up. AlreadyRunning: a second copy was started and the first one's window could not be
 // brought forward.
 inline constexpr std::string_view AlreadyRunning = "Bolthold is already running.";
+// Something that is not Bolthold holds the name Bolthold uses to run once per user.
+inline constexpr std::string_view InstanceNameTaken =
+    "Bolthold cannot start: another program holds the name Bolthold uses to make sure that it runs only once "
+    "(%1). Close that program, or sign out and in again, then start Bolthold again.";
 inline constexpr std::string_view SettingsLockBlocked =
     "Bolthold cannot save its settings: %1 stands where the settings' lock file goes, and it is not a file. "
     "Move it away and start Bolthold again. Until then nothing can be locked, unlocked or saved.";
