@@ -3,6 +3,7 @@
 // before the caller goes on. A store it cannot read, or a value it did not write, reads as
 // unreadable, never as empty.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -227,7 +228,20 @@ private slots:
         QCOMPARE(store.Read(keys::Password), Value());
         QCOMPARE(store.Read(keys::LockedFolder), othersReadable ? Value("k") : Value());
         QCOMPARE(store.Read(keys::LockLocation), othersReadable ? Value(std::string{}) : Value());
+        // Damaged where the file can be read, the whole store unreadable where it cannot.
+        QCOMPARE(store.IsForeign(keys::Password), othersReadable);
+        QVERIFY(!store.IsForeign(keys::LockedFolder));
+        QVERIFY(!store.IsForeign(keys::LockLocation));
         QCOMPARE(ReadFile(file_), content); // reading changes nothing
+    }
+
+    // Lock refuses the folders that hold it.
+    void locationIsTheSettingsFile()
+    {
+        QSettings settings(file_, QSettings::IniFormat);
+        const QtSettingsStore store(settings);
+        QCOMPARE(store.Location(),
+                 std::optional(std::filesystem::path(QFileInfo(file_).absoluteFilePath().toStdString())));
     }
 };
 
