@@ -63,12 +63,15 @@ std::string LockMoveReason(const MoveResult& moved, const std::string& workShown
     return Fill(texts::MoveOther, {Detail(moved)});
 }
 
-std::string UnlockMoveReason(const MoveResult& moved, const std::string& lockShown, const std::string& folder,
+std::string UnlockMoveReason(const MoveResult& moved, const fs::path& lockPlace, const std::string& folder,
                              bool placeKnown)
 {
     switch (moved.error) {
     case MoveError::NotFound:
-        return Fill(placeKnown ? texts::UnlockNothingThere : texts::UnlockNothingThereFromHere, {lockShown});
+        if (placeKnown)
+            return Fill(texts::UnlockNothingThere,
+                        {Shown(lockPlace), Shown(lockPlace.parent_path()), LockName});
+        return Fill(texts::UnlockNothingThereFromHere, {Shown(lockPlace), LockName});
     case MoveError::TargetExists:
         return Fill(texts::UnlockTargetExists, {folder});
     case MoveError::CrossDevice:
@@ -511,10 +514,9 @@ FolderLock::Stop FolderLock::MoveBack(Unlocking& run)
     const fs::path parent = run.folder.parent_path();
     if (notFound && fileSystem_.TypeOf(run.from) == PathType::Directory && !fileSystem_.IsDirectory(parent))
         return Tell(Fill(texts::ParentGone, {run.shown, Shown(parent), run.lockShown}), Icon::Exclamation);
-    return Tell(
-        Fill(texts::UnlockMoveFailed,
-             {run.lockShown, run.shown, UnlockMoveReason(moved, run.lockShown, run.shown, run.placeKnown)}),
-        Icon::Critical);
+    return Tell(Fill(texts::UnlockMoveFailed, {run.lockShown, run.shown,
+                                               UnlockMoveReason(moved, run.from, run.shown, run.placeKnown)}),
+                Icon::Critical);
 }
 
 // A lock cut short between its record and its move, or an Unlock cut short before it gave the mode

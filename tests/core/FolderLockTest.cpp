@@ -572,6 +572,11 @@ std::string MoveFailed(const Names& n, const std::string& reason)
     return Fill(texts::UnlockMoveFailed, {n.lock, n.folder, reason});
 }
 
+std::string NothingThere(const Names& n)
+{
+    return Fill(texts::UnlockNothingThere, {n.lock, n.work, LockName});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, UnlockFailure,
     ::testing::Values(
@@ -597,18 +602,15 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockTargetExists, {n.folder})); }, false,
             false},
         // The system says nothing is there, but something is: the record is kept.
-        UnlockFailureCase{
-            "MoveSaysNothingIsThere", UnlockStep::Move, MoveError::NotFound, Icon::Critical,
-            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockNothingThere, {n.lock})); }, false,
-            false},
+        UnlockFailureCase{"MoveSaysNothingIsThere", UnlockStep::Move, MoveError::NotFound, Icon::Critical,
+                          [](const Names& n) { return MoveFailed(n, NothingThere(n)); }, false, false},
         UnlockFailureCase{
             "SomethingAtTheFormerPath", UnlockStep::SomethingAtTheFormerPath, MoveError::None, Icon::Critical,
             [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockTargetExists, {n.folder})); }, false,
             false},
-        UnlockFailureCase{
-            "NothingAtTheLockPlace", UnlockStep::NothingAtTheLockPlace, MoveError::None, Icon::Critical,
-            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockNothingThere, {n.lock})); }, false,
-            false},
+        UnlockFailureCase{"NothingAtTheLockPlace", UnlockStep::NothingAtTheLockPlace, MoveError::None,
+                          Icon::Critical, [](const Names& n) { return MoveFailed(n, NothingThere(n)); },
+                          false, false},
         UnlockFailureCase{"Attributes", UnlockStep::Attributes, MoveError::None, Icon::Exclamation,
                           [](const Names& n) {
                               return Fill(texts::BackAttributesFailed, {n.folder, Injected});
@@ -656,8 +658,9 @@ TEST_F(FolderLockTest, RecordWithoutThePlaceLooksInTheWorkingDirectory)
 
     const CommandResult fromElsewhere = world.lock.Unlock(world.placesFrom(elsewhere));
     EXPECT_EQ(fromElsewhere.notice,
-              Said(Fill(texts::UnlockMoveFailed, {elsewhereLock, Shown(folder),
-                                                  Fill(texts::UnlockNothingThereFromHere, {elsewhereLock})}),
+              Said(Fill(texts::UnlockMoveFailed,
+                        {elsewhereLock, Shown(folder),
+                         Fill(texts::UnlockNothingThereFromHere, {elsewhereLock, LockName})}),
                    Icon::Critical));
     EXPECT_FALSE(fromElsewhere.foldersMoved);
     ExpectLocked(folder, contents);
@@ -680,10 +683,10 @@ TEST_F(FolderLockTest, RecordWithoutThePlaceIsNeverClearedOnAGuess)
     const auto values = world.store.values;
 
     const CommandResult result = world.lock.Unlock(world.placesFrom(elsewhere));
-    EXPECT_EQ(result.notice,
-              Said(Fill(texts::UnlockMoveFailed, {elsewhereLock, Shown(folder),
-                                                  Fill(texts::UnlockNothingThereFromHere, {elsewhereLock})}),
-                   Icon::Critical));
+    EXPECT_EQ(result.notice, Said(Fill(texts::UnlockMoveFailed,
+                                       {elsewhereLock, Shown(folder),
+                                        Fill(texts::UnlockNothingThereFromHere, {elsewhereLock, LockName})}),
+                                  Icon::Critical));
     EXPECT_FALSE(result.foldersMoved);
     EXPECT_EQ(world.store.values, values);
     EXPECT_EQ(Snapshot(world.lockPlace()), contents);

@@ -183,10 +183,15 @@ inline constexpr std::string_view LockAccessDenied = "You are not allowed to mov
 inline constexpr std::string_view LockIntoItself =
     "%1, the folder Bolthold keeps the locked folder in, lies inside it.";
 inline constexpr std::string_view MoveOther = "It could not be moved (%1).";
-inline constexpr std::string_view UnlockNothingThere = "There is nothing at %1.";
+// The lock place is empty: where the locked folder was expected, and what to do.
+inline constexpr std::string_view UnlockNothingThere =
+    "There is nothing at %1, where Bolthold put the locked folder. It may have moved with the folder that "
+    "held it, %2: find the folder named %3 and put it back at %1, or move it back to its place by hand as "
+    "the instructions say; then press Unlock.";
 inline constexpr std::string_view UnlockNothingThereFromHere =
     "There is nothing at %1. Bolthold looks for the locked folder in the folder it is started from: start "
-    "it from the folder it was started from when you locked the folder.";
+    "it from the folder it was started from when you locked the folder, or find the folder named %2 and "
+    "move it back to its place by hand as the instructions say.";
 inline constexpr std::string_view UnlockTargetExists =
     "Something already stands at %1, and Bolthold never replaces it. Move it away first.";
 inline constexpr std::string_view UnlockCrossDevice = "The two places are on different drives (%1).";
