@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -559,6 +560,26 @@ private slots:
         CHECKED(VerifyEnterMode());
         CHECKED(EnterPassword(kRight));
         CHECKED(VerifyGatePassed());
+    }
+
+    // A password pasted longer than a line edit takes by default (32,767 characters) is kept whole:
+    // the password made of it opens the gate, the part a box would have kept does not.
+    void aLongPastedPasswordIsKeptWhole()
+    {
+        const QString secret = QString(40000, QLatin1Char('p')) + QStringLiteral("the end");
+        Start();
+        CHECKED(VerifyCreateMode());
+        QApplication::clipboard()->setText(secret);
+        for (QLineEdit* box : {Text1(), Text2()}) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->text().size(), secret.size());
+        }
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        CHECKED(VerifyGatePassed());
+        QVERIFY(Passes(fakes_->store, Utf8(secret)));
+        QVERIFY(!Passes(fakes_->store, Utf8(secret.left(32767))));
     }
 };
 

@@ -3,7 +3,10 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
+
+#include <limits>
 
 #include <sodium.h>
 
@@ -41,6 +44,10 @@ password::password(const core::Services& services, core::GatePurpose purpose, QW
     ui->Label3->setText(Q(core::texts::RepeatPrompt));
     ui->Label2->setText(Q(core::texts::RememberPrompt));
     ui->Command1->setText(Q(core::texts::EnterButton));
+    // A pasted password is kept whole: the boxes' default limit (32,767 characters) would cut it
+    // silently, and the part kept would become the password.
+    for (QLineEdit* box : {ui->Text1, ui->Text2})
+        box->setMaxLength(std::numeric_limits<int>::max());
     setFixedSize(size());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                    Qt::MSWindowsFixedSizeDialogHint);

@@ -19,6 +19,17 @@ inline constexpr std::string_view AlreadyRunning = "Bolthold is already running.
 inline constexpr std::string_view SettingsLockBlocked =
     "Bolthold cannot save its settings: %1 stands where the settings' lock file goes, and it is not a file. "
     "Move it away and start Bolthold again. Until then nothing can be locked, unlocked or saved.";
+// The settings folder or file cannot be used (%1, because %2), or the lock file that keeps a second
+// copy from using the same settings cannot be taken: Bolthold does not start.
+inline constexpr std::string_view SettingsUnusable =
+    "Bolthold cannot open its settings at %1 (%2). Move away what stands there, or put the folder right, and "
+    "start Bolthold again. Nothing was changed.";
+inline constexpr std::string_view GuardUnavailable =
+    "Bolthold cannot start: it cannot take its lock file %1 (%2), which makes sure that no other copy of "
+    "Bolthold uses your settings at the same time. Move away what stands there, or put the folder right, and "
+    "start Bolthold again. Nothing was changed.";
+inline constexpr std::string_view NotAFile = "it is not a file";
+inline constexpr std::string_view NotAFolder = "it is not a folder";
 
 // The gate window.
 inline constexpr std::string_view GateCaption = "Enter your password";
