@@ -69,10 +69,9 @@ TEST_P(Pixels, OfAControlAtEachDpi)
     const design::Window& window = row.control == "Command1" ? design::Gate : design::Main;
     const design::Control* control = window.Find(row.control);
     ASSERT_NE(control, nullptr);
-    const std::array<int, 4> pixels{design::TwipsToPixels(control->x, row.dpi),
-                                    design::TwipsToPixels(control->y, row.dpi),
-                                    design::TwipsToPixels(control->width, row.dpi),
-                                    design::TwipsToPixels(control->height, row.dpi)};
+    const std::array<int, 4> pixels{
+        design::TwipsToPixels(control->x, row.dpi), design::TwipsToPixels(control->y, row.dpi),
+        design::TwipsToPixels(control->width, row.dpi), design::TwipsToPixels(control->height, row.dpi)};
     EXPECT_EQ(pixels, row.pixels);
 }
 
@@ -85,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Design, Pixels,
                                            PixelCase{"ProtectAt120", "Protect", 120, {270, 0, 431, 201}},
                                            PixelCase{"ProtectAt144", "Protect", 144, {324, 0, 518, 242}},
                                            PixelCase{"ProtectAt192", "Protect", 192, {432, 0, 690, 322}},
-                                           PixelCase{"BannerAt96IsThePicture", "Image2", 96, {8, 288, 553, 30}},
+                                           PixelCase{
+                                               "BannerAt96IsThePicture", "Image2", 96, {8, 288, 553, 30}},
                                            PixelCase{"BannerAt144", "Image2", 144, {12, 432, 830, 45}}),
                          RowName<PixelCase>);
 
@@ -107,8 +107,7 @@ TEST_P(Twips, AreFifteenToThePixelAt96Dpi)
 }
 
 INSTANTIATE_TEST_SUITE_P(Design, Twips,
-                         ::testing::Values(TwipsCase{"Nothing", 0, 96, 0},
-                                           TwipsCase{"OnePixel", 15, 96, 1},
+                         ::testing::Values(TwipsCase{"Nothing", 0, 96, 0}, TwipsCase{"OnePixel", 15, 96, 1},
                                            TwipsCase{"BelowHalfAPixel", 7, 96, 0},
                                            TwipsCase{"AboveHalfAPixel", 8, 96, 1},
                                            TwipsCase{"NegativeRoundsAwayFromZero", -8, 96, -1},
@@ -137,12 +136,12 @@ TEST_P(FontPixels, AreCharacterHeightsRoundedToThePixel)
     EXPECT_EQ(design::FontPixels(GetParam().points, GetParam().dpi), GetParam().pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Design, FontPixels,
-                         ::testing::Values(FontCase{"SmallAt96", 8.25, 96, 11}, FontCase{"ButtonsAt96", 13.5, 96, 18},
-                                           FontCase{"WindowAt96", 18.0, 96, 24}, FontCase{"SmallAt120", 8.25, 120, 14},
-                                           FontCase{"SmallAt144HalfUp", 8.25, 144, 17},
-                                           FontCase{"ButtonsAt120HalfUp", 13.5, 120, 23},
-                                           FontCase{"SmallAt192", 8.25, 192, 22}),
-                         RowName<FontCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Design, FontPixels,
+    ::testing::Values(FontCase{"SmallAt96", 8.25, 96, 11}, FontCase{"ButtonsAt96", 13.5, 96, 18},
+                      FontCase{"WindowAt96", 18.0, 96, 24}, FontCase{"SmallAt120", 8.25, 120, 14},
+                      FontCase{"SmallAt144HalfUp", 8.25, 144, 17},
+                      FontCase{"ButtonsAt120HalfUp", 13.5, 120, 23}, FontCase{"SmallAt192", 8.25, 192, 22}),
+    RowName<FontCase>);
 
 } // namespace

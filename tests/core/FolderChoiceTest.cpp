@@ -85,7 +85,10 @@ public:
         return Highlight(folder);
     }
     void ShowChosenText(const std::string& text) override { box = text; }
-    void FoldersMoved(const fs::path& chosen, bool chosenMoved) override { moved.emplace_back(chosen, chosenMoved); }
+    void FoldersMoved(const fs::path& chosen, bool chosenMoved) override
+    {
+        moved.emplace_back(chosen, chosenMoved);
+    }
 
     std::vector<DriveEntry> listed;
     int lists = 0;
@@ -109,10 +112,10 @@ protected:
     {
         environment.work = world.work;
         environment.home = world.home;
-        world.drives.entries = {{world.drive, DriveType::Fixed},     {At("second"), DriveType::Fixed},
-                                {At("usb"), DriveType::Removable},   {At("net"), DriveType::Remote},
-                                {At("cd"), DriveType::CdRom},        {At("ram"), DriveType::RamDisk},
-                                {At("other"), DriveType::Unknown},   {At("missing"), DriveType::CdRom},
+        world.drives.entries = {{world.drive, DriveType::Fixed},   {At("second"), DriveType::Fixed},
+                                {At("usb"), DriveType::Removable}, {At("net"), DriveType::Remote},
+                                {At("cd"), DriveType::CdRom},      {At("ram"), DriveType::RamDisk},
+                                {At("other"), DriveType::Unknown}, {At("missing"), DriveType::CdRom},
                                 {At("blind"), DriveType::Fixed}};
         world.drives.blind = {At("blind")};
         view.notReady = {At("missing")};
@@ -151,7 +154,8 @@ protected:
     CountingBusy busy;
     CountingPump pump;
     FakeEnvironment environment;
-    Services services{world.store, messages,    browser,    busy, pump, world.fileSystem,
+    Services services{world.store,  messages,    browser,
+                      busy,         pump,        world.fileSystem,
                       world.drives, environment, "file:///usr/share/bolthold/instructions.html"};
     ScriptedView view;
     FolderChoice choice{services, view};
@@ -196,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartCase{"InTheSystemDrive", "drive/work", "drive", "drive/work", "drive/work"},
                       StartCase{"DeepInside", "drive/work/projects/2024", "drive", "drive/work/projects/2024",
                                 "drive/work/projects/2024"},
-                      StartCase{"OnAnotherFixedDisk", "second/music", "second", "second/music", "second/music"},
+                      StartCase{"OnAnotherFixedDisk", "second/music", "second", "second/music",
+                                "second/music"},
                       // Checked by Lock, on the chosen folder's own drive.
                       StartCase{"OnARemovableDrive", "usb/photos", "usb", "usb/photos", "usb/photos"},
                       StartCase{"AtADrivesRoot", "second", "second", "", "second"},
@@ -455,10 +460,11 @@ TEST_F(FolderChoiceTest, LockShowUnlockShowWorkOnTheChosenFolder)
     std::vector<std::pair<std::string, Icon>> told;
     for (const auto& box : Told())
         told.emplace_back(box.text, box.icon);
-    EXPECT_EQ(told, (std::vector<std::pair<std::string, Icon>>{{Fill(texts::Locked, {shown}), Icon::Information},
-                                                              {shown, Icon::None},
-                                                              {Fill(texts::Unlocked, {shown}), Icon::Information},
-                                                              {std::string(texts::NoneLocked), Icon::Information}}));
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, Icon>>{
+                        {Fill(texts::Locked, {shown}), Icon::Information},
+                        {shown, Icon::None},
+                        {Fill(texts::Unlocked, {shown}), Icon::Information},
+                        {std::string(texts::NoneLocked), Icon::Information}}));
 }
 
 struct UnchosenCase
@@ -481,8 +487,8 @@ TEST_P(LockAtTheStart, MovesNothing)
     choice.Lock(view.box);
     const std::string work = Shown(world.work);
     ASSERT_EQ(Told().size(), 1u);
-    EXPECT_EQ(Told()[0].text,
-              GetParam().holdsWork ? Fill(texts::FolderHoldsWorkDir, {work, work}) : std::string(texts::ChooseFolder));
+    EXPECT_EQ(Told()[0].text, GetParam().holdsWork ? Fill(texts::FolderHoldsWorkDir, {work, work})
+                                                   : std::string(texts::ChooseFolder));
     EXPECT_EQ(Told()[0].icon, Icon::Exclamation);
     EXPECT_EQ(world.store.writeCount, 0);
     EXPECT_EQ(world.fileSystem.moveCalls, 0);
@@ -502,7 +508,8 @@ TEST_F(FolderChoiceTest, AFailedLockLeavesTheListAsItWas)
     world.fileSystem.moves.push_back(MoveError::InUse);
     choice.Lock(view.box);
     ASSERT_EQ(Told().size(), 1u);
-    EXPECT_EQ(Told()[0].text, Fill(texts::LockMoveFailed, {Shown(folder), Fill(texts::MoveInUse, {Injected})}));
+    EXPECT_EQ(Told()[0].text,
+              Fill(texts::LockMoveFailed, {Shown(folder), Fill(texts::MoveInUse, {Injected})}));
     EXPECT_EQ(Told()[0].icon, Icon::Critical);
     EXPECT_TRUE(view.moved.empty());
     EXPECT_EQ(choice.Chosen(), folder);

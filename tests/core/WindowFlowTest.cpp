@@ -80,7 +80,10 @@ protected:
     }
 
     // The log from here on.
-    Log Since(std::size_t from) const { return {windows.log.begin() + static_cast<long>(from), windows.log.end()}; }
+    Log Since(std::size_t from) const
+    {
+        return {windows.log.begin() + static_cast<long>(from), windows.log.end()};
+    }
     void Reset(Answer answer)
     {
         messages.QueueAnswer(answer);
@@ -160,7 +163,8 @@ TEST_P(Roads, LoadTheWindowsOfTheRuleAndEndOnce)
 using enum Act;
 const Log Started{"ShowGate(Start)"};
 const Log Passed{"ShowGate(Start)", "ShowMain", "UnloadGate"};
-const Log ResetDone{"ShowGate(Start)", "ShowMain", "UnloadGate", "Pump", "UnloadMain", "Pump", "ShowGate(Reset)"};
+const Log ResetDone{"ShowGate(Start)", "ShowMain", "UnloadGate",     "Pump",
+                    "UnloadMain",      "Pump",     "ShowGate(Reset)"};
 
 Log With(Log log, std::initializer_list<const char*> more)
 {
@@ -176,21 +180,26 @@ INSTANTIATE_TEST_SUITE_P(
             RoadCase{"StartingTwiceShowsOneGate", {Start, Start}, Started, true, false},
             RoadCase{"PassingShowsTheMainWindowThenUnloadsTheGate", {Start, Pass}, Passed, false, true},
             RoadCase{"ClosingTheGateEnds", {Start, Abandon}, With(Started, {"Ended"}), false, false},
-            RoadCase{"ClosingTheMainWindowEnds", {Start, Pass, CloseMain}, With(Passed, {"Ended"}), false, false},
+            RoadCase{
+                "ClosingTheMainWindowEnds", {Start, Pass, CloseMain}, With(Passed, {"Ended"}), false, false},
             RoadCase{"ResetAnsweredNoChangesNothing", {Start, Pass, ResetNo}, Passed, false, true},
             RoadCase{"ResetAnsweredYesBringsTheGateBack", {Start, Pass, ResetYes}, ResetDone, true, false},
-            RoadCase{"TheResetGateClosedEnds", {Start, Pass, ResetYes, Abandon}, With(ResetDone, {"Ended"}),
-                     false, false},
+            RoadCase{"TheResetGateClosedEnds",
+                     {Start, Pass, ResetYes, Abandon},
+                     With(ResetDone, {"Ended"}),
+                     false,
+                     false},
             RoadCase{"TheResetGatePassedShowsTheMainWindowAgain",
                      {Start, Pass, ResetYes, Pass},
                      With(ResetDone, {"ShowMain", "UnloadGate"}),
                      false,
                      true},
-            RoadCase{"ResetTwiceInARow",
-                     {Start, Pass, ResetYes, Pass, ResetYes},
-                     With(ResetDone, {"ShowMain", "UnloadGate", "Pump", "UnloadMain", "Pump", "ShowGate(Reset)"}),
-                     true,
-                     false},
+            RoadCase{
+                "ResetTwiceInARow",
+                {Start, Pass, ResetYes, Pass, ResetYes},
+                With(ResetDone, {"ShowMain", "UnloadGate", "Pump", "UnloadMain", "Pump", "ShowGate(Reset)"}),
+                true,
+                false},
             // Reports about a window that is not loaded are stale: they change nothing.
             RoadCase{"APassedGateThatPassesAgain", {Start, Pass, Pass}, Passed, false, true},
             RoadCase{"AGateClosedAfterItPassed", {Start, Pass, Abandon}, Passed, false, true},

@@ -5,29 +5,24 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <sodium.h>
-
+#include <bolthold/core/Secret.h>
 #include <bolthold/core/Texts.h>
 
+#include "Layout.h"
 #include "QtText.h"
 #include "ui_password.h"
 
 namespace bolthold::ui {
 namespace {
 
-// The typed password as UTF-8, wiped when it goes.
-class TypedText
+// A box's text as UTF-8; Qt's own copy of the bytes is wiped at once.
+core::TypedPassword Typed(const QLineEdit* box)
 {
-public:
-    explicit TypedText(const QString& text) : bytes_(text.toUtf8()) {}
-    ~TypedText() { sodium_memzero(bytes_.data(), static_cast<std::size_t>(bytes_.size())); }
-    TypedText(const TypedText&) = delete;
-    TypedText& operator=(const TypedText&) = delete;
-    std::string_view View() const { return {bytes_.constData(), static_cast<std::size_t>(bytes_.size())}; }
-
-private:
-    QByteArray bytes_;
-};
+    QByteArray utf8 = box->text().toUtf8();
+    core::TypedPassword typed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    core::Wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return typed;
+}
 
 } // namespace
 
@@ -37,11 +32,9 @@ password::password(const core::Services& services, core::GatePurpose purpose, QW
 {
     ui->setupUi(this);
     setWindowTitle(Q(core::texts::GateCaption));
-    ui->Label1->setText(Q(core::texts::CreatePrompt));
-    ui->Label3->setText(Q(core::texts::RepeatPrompt));
-    ui->Label2->setText(Q(core::texts::RememberPrompt));
-    ui->Command1->setText(Q(core::texts::EnterButton));
-    setFixedSize(size());
+    setFont(Arial(font(), core::design::Gate.points));
+    LayOut(core::design::Gate, this);
+    setFixedSize(ClientSize(core::design::Gate));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     // Design state: only the first box and the button.
@@ -76,8 +69,8 @@ void password::Command1_Click()
 {
     core::PasswordGate::Outcome outcome;
     {
-        const TypedText typed(ui->Text1->text());
-        const TypedText repeated(ui->Text2->text());
+        const core::TypedPassword typed = Typed(ui->Text1);
+        const core::TypedPassword repeated = Typed(ui->Text2);
         outcome = gate_.Submit(typed.View(), repeated.View());
     }
     services_.messages.Tell(outcome.notice);
