@@ -50,32 +50,11 @@ std::string StoredRecord(World& world)
     return world.store.Value(core::keys::Password);
 }
 
-// Every control where the design puts it at dpi, in its Arial, with its design text.
-void ExpectDesign(const Gate& gate, UINT dpi)
-{
-    for (const ControlKind& kind : gate::Controls) {
-        const design::Control* control = design::Gate.Find(kind.name);
-        ASSERT_NE(control, nullptr) << kind.name;
-        const HWND window = gate.Control(kind.id);
-        ASSERT_NE(window, nullptr) << kind.name;
-        const RECT place = testing::PlaceOf(window);
-        const int dots = static_cast<int>(dpi);
-        EXPECT_EQ(place.left, design::TwipsToPixels(control->x, dots)) << kind.name;
-        EXPECT_EQ(place.top, design::TwipsToPixels(control->y, dots)) << kind.name;
-        EXPECT_EQ(place.right - place.left, design::TwipsToPixels(control->width, dots)) << kind.name;
-        EXPECT_EQ(place.bottom - place.top, design::TwipsToPixels(control->height, dots)) << kind.name;
-        const LOGFONTW font = testing::FontOf(window);
-        EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial") << kind.name;
-        EXPECT_EQ(font.lfHeight, -design::FontPixels(control->points, dots)) << kind.name;
-        EXPECT_EQ(font.lfWeight >= FW_BOLD, control->bold) << kind.name;
-    }
-}
-
 TEST(GateWindow, FollowsTheDesign)
 {
     World world;
     Gate gate(world);
-    ExpectDesign(gate, USER_DEFAULT_SCREEN_DPI);
+    testing::ExpectDesign(gate.window->Handle(), design::Gate, gate::Controls, USER_DEFAULT_SCREEN_DPI);
     for (const ControlKind& kind : gate::Controls)
         EXPECT_EQ(testing::TextOf(gate.Control(kind.id)), Wide(design::Gate.Find(kind.name)->text))
             << kind.name;
@@ -130,7 +109,7 @@ TEST(GateWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
     RECT offered{10, 20, 10 + 530, 20 + 380};
     ::SendMessageW(gate.window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                    reinterpret_cast<LPARAM>(&offered));
-    ExpectDesign(gate, 144);
+    testing::ExpectDesign(gate.window->Handle(), design::Gate, gate::Controls, 144);
     const RECT button = testing::PlaceOf(gate.Control(gate::Command1));
     EXPECT_EQ(button.left, 168) << "1680 twips at 144 DPI";
     EXPECT_EQ(button.right - button.left, 170) << "1695 twips, rounded up from 169.5";

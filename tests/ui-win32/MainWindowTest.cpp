@@ -108,33 +108,12 @@ struct Main
     int unloads = 0;
 };
 
-// Every control where the design puts it at dpi, in its Arial (a picture has no font).
-void ExpectDesign(const Main& window, UINT dpi)
-{
-    const int dots = static_cast<int>(dpi);
-    for (const ControlKind& kind : main::Controls) {
-        const design::Control* control = design::Main.Find(kind.name);
-        ASSERT_NE(control, nullptr) << kind.name;
-        const HWND handle = window.Control(kind.id);
-        ASSERT_NE(handle, nullptr) << kind.name;
-        const RECT place = testing::PlaceOf(handle);
-        EXPECT_EQ(place.left, design::TwipsToPixels(control->x, dots)) << kind.name;
-        EXPECT_EQ(place.top, design::TwipsToPixels(control->y, dots)) << kind.name;
-        EXPECT_EQ(place.right - place.left, design::TwipsToPixels(control->width, dots)) << kind.name;
-        EXPECT_EQ(place.bottom - place.top, design::TwipsToPixels(control->height, dots)) << kind.name;
-        const LOGFONTW font = testing::FontOf(handle);
-        EXPECT_EQ(std::wstring(font.lfFaceName), control->points > 0 ? L"Arial" : L"") << kind.name;
-        EXPECT_EQ(font.lfHeight, control->points > 0 ? -design::FontPixels(control->points, dots) : 0)
-            << kind.name;
-    }
-}
-
 TEST(MainWindow, FollowsTheDesignWithItsTextsAndTips)
 {
     World world;
     Main window(world);
     window.Open();
-    ExpectDesign(window, USER_DEFAULT_SCREEN_DPI);
+    testing::ExpectDesign(window.Handle(), design::Main, main::Controls, USER_DEFAULT_SCREEN_DPI);
     for (const ControlKind& kind : main::Controls) {
         const design::Control& control = *design::Main.Find(kind.name);
         if (kind.id != main::Drive1) { // a drop-down list shows its drive
@@ -206,7 +185,7 @@ TEST(MainWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
     ::GetWindowRect(window.Handle(), &frame);
     EXPECT_EQ(frame.left, offered.left);
     EXPECT_EQ(frame.bottom, offered.bottom);
-    ExpectDesign(window, 144);
+    testing::ExpectDesign(window.Handle(), design::Main, main::Controls, 144);
     const RECT lock = testing::PlaceOf(window.Control(main::Protect));
     EXPECT_EQ(lock.right - lock.left, 518) << "5175 twips at 144 DPI, rounded up from 517.5";
     EXPECT_EQ(testing::FontOf(window.Control(main::Protect)).lfHeight, -27);
