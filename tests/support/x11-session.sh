@@ -121,18 +121,19 @@ track_pid() {
     other_pids+=("$1")
 }
 
-# Waits at most ten seconds for process $1 (a child of the shell) to end and prints its status.
+# Waits at most ten seconds for process $1 (a child of this shell) to end and sets ended_status to
+# its status, or to "running". Not to be called in $(...): a subshell cannot wait for its parent's
+# children, and would make up a status.
 status_of() {
-    local pid=$1 status
+    local pid=$1
+    ended_status=running
     for _ in $(seq 100); do
         if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && status=0 || status=$?
-            echo "$status"
+            wait "$pid" && ended_status=0 || ended_status=$?
             return 0
         fi
         sleep 0.1
     done
-    echo "running"
 }
 
 # Starts program $1 in $work/cwd, its output in $work/app.log.

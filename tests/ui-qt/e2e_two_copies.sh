@@ -42,7 +42,7 @@ second_copy_ends() {
 # them) and checks that it says "Bolthold is already running." in a box of its own, without a window
 # of kind $1, and ends successfully once the box is answered.
 second_copy_says_running() {
-    local pattern=$1 pid box= status
+    local pattern=$1 pid box=
     shift
     (cd "$work/other" && exec env "$@" "$program") >"$work/second.log" 2>&1 &
     pid=$!
@@ -61,8 +61,8 @@ second_copy_says_running() {
         fail "not exactly one '$pattern' window with a second copy ($*) started"
     focus "$box"
     xdotool key Return
-    status=$(status_of "$pid")
-    [ "$status" = 0 ] || fail "the second copy ($*) ended with $status"
+    status_of "$pid"
+    [ "$ended_status" = 0 ] || fail "the second copy ($*) ended with $ended_status"
     kill -0 "$app_pid" 2>/dev/null || fail "the first copy ended when the second started"
 }
 
