@@ -69,6 +69,19 @@ inline constexpr std::string_view FolderListTip = "Choose folder you want to loc
 inline constexpr std::string_view ChosenFolderTip = "Folder name should display here";
 inline constexpr std::string_view LockTip = "Select the folder from the menu and click here";
 inline constexpr std::string_view UnlockTip = "This unlocks all known folders";
+// What assistive technology reads where the windows show no text of their own: the names of the
+// controls without a label beside them, the banner as a link, and the main window's description (its
+// caption ends in a long file address). The mnemonics mark the letter Alt takes; the texts shown stay
+// as above.
+inline constexpr std::string_view DriveListName = "Drive";
+inline constexpr std::string_view FolderListName = "Folders";
+inline constexpr std::string_view BannerName = "Instructions";
+inline constexpr std::string_view BannerDescription = "Opens the instructions in your web browser";
+inline constexpr std::string_view MainDescription =
+    "Bolthold: choose a folder with the drive and folder lists, then Lock, Unlock or Show Locked Folder";
+inline constexpr char MnemonicMarker = '&';
+inline constexpr std::string_view FileMenuMnemonic = "&File";
+inline constexpr std::string_view ResetCommandMnemonic = "&Change / Create Secure Password";
 inline constexpr std::string_view BrowserFailed =
     "Bolthold could not open the instructions in your web browser. You can open them yourself at this "
     "address: %1";
