@@ -32,6 +32,10 @@ if(NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT BOLTHOLD_SANI
         add_compile_options(-fcf-protection)
     endif()
     add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+    # The same bytes from every build folder (the Debian package is checked for it): the folder's
+    # path stays out of the objects and their debugging data, as dpkg-buildflags keeps the source
+    # tree's out.
+    add_compile_options(-ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
 endif()
 
 # Fails the configuration when target links a Qt library, directly or through another target.

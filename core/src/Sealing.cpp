@@ -1,8 +1,7 @@
 #include "Sealing.h"
 
 #include <bolthold/cipher/BlowFish.h>
-
-#include <sodium.h>
+#include <bolthold/core/Secret.h>
 
 namespace bolthold::core {
 
@@ -30,7 +29,7 @@ std::optional<std::string> Unseal(std::string_view sealed)
 
 Wiped::~Wiped()
 {
-    sodium_memzero(secret_.data(), secret_.size());
+    Wipe(secret_);
 }
 
 } // namespace bolthold::core

@@ -2,6 +2,8 @@
 
 #include <bolthold/core/FolderNames.h>
 
+#include <stdexcept>
+
 namespace fs = std::filesystem;
 
 namespace bolthold::core::testing {
@@ -78,6 +80,8 @@ Answer RecordingMessages::Show(std::string_view text, Icon icon, Buttons buttons
 
 std::vector<Drive> FakeDrives::List() const
 {
+    if (failList)
+        throw std::runtime_error("the drives cannot be listed");
     std::vector<Drive> drives;
     for (const Entry& entry : entries) {
         Drive drive;

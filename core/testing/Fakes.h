@@ -112,6 +112,20 @@ public:
     std::function<void()> onBegin;
 };
 
+// Counts the times the queued window events were let run; onProcess stands for what was queued.
+class CountingPump final : public EventPump
+{
+public:
+    void ProcessPending() override
+    {
+        ++calls;
+        if (onProcess)
+            onProcess();
+    }
+    int calls = 0;
+    std::function<void()> onProcess;
+};
+
 // Drives of every type, laid out as folders of a test's own.
 class FakeDrives final : public Drives
 {
@@ -125,6 +139,8 @@ public:
     std::filesystem::path system;
     // Drives whose paths cannot be told apart from others: DriveOf fails on and below them.
     std::vector<std::filesystem::path> blind;
+    // List() throws, as a system that cannot list its drives.
+    bool failList = false;
 
     std::vector<Drive> List() const override;
     DriveType TypeOf(const std::filesystem::path& driveRoot) const override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace texts = bolthold::core::texts;
 
@@ -41,4 +42,17 @@ TEST(MainCaption, NamesTheVersionAndTheProductPage)
 {
     EXPECT_EQ(texts::MainCaption("file:///usr/share/bolthold/instructions.html"),
               "Bolthold Version 5.0       Product Page: file:///usr/share/bolthold/instructions.html");
+}
+
+TEST(Mnemonics, MarkOneLetterOfTheTextShown)
+{
+    for (const auto& [marked, shown] : {std::pair{texts::FileMenuMnemonic, texts::FileMenu},
+                                        std::pair{texts::ResetCommandMnemonic, texts::ResetCommand}}) {
+        std::string plain(marked);
+        const auto at = plain.find(texts::MnemonicMarker);
+        ASSERT_NE(at, std::string::npos) << marked;
+        plain.erase(at, 1);
+        EXPECT_EQ(plain, shown);
+        EXPECT_EQ(plain.find(texts::MnemonicMarker), std::string::npos) << "one marked letter in " << marked;
+    }
 }

@@ -2,12 +2,12 @@
 # Builds the Debian package and checks it the way a Debian maintainer would: its control fields, what
 # it holds, lintian at --pedantic (an error or warning fails unless overridden with a reason; so do
 # the hardening notes), hardening-check on the program, the manual page and the changelog, and that
-# two builds from scratch in two different build folders give byte-identical packages. Then it
-# unpacks the package into a temporary root, starts the unpacked program on a virtual X server, sees
-# its gate window, creates a password and checks that the main window opens and the record went
-# under XDG_CONFIG_HOME.
+# one more build from scratch, in another build folder, gives the same bytes as this build's package.
+# Then it unpacks the package into a temporary root, starts the unpacked program on a virtual X
+# server, sees its gate window, creates a password and checks that the main window opens and the
+# record went under XDG_CONFIG_HOME.
 # Usage: deb_install.sh CPACK CPACK-CONFIG APP-ID VERSION "SIZE..." SOURCE-DIR CMAKE [OPTION...]
-# CMAKE and the OPTIONs configure the two fresh builds the way this build was configured.
+# CMAKE and the OPTIONs configure the fresh build the way this build was configured.
 set -euo pipefail
 
 source "$(dirname "$0")/../support/x11-session.sh"
@@ -232,38 +232,28 @@ member_times=$(LC_ALL=C TZ=UTC ar tv "$deb" | awk '{print $4, $5, $6, $7}' | sor
 [ "$member_times" = "$(LC_ALL=C TZ=UTC date -d "@$epoch" '+%b %-d %H:%M %Y')" ] ||
     fail "the package's members are not all dated $stamp: $(echo "$member_times" | tr '\n' ',')"
 
-# Two builds from scratch, in two build folders of different names, with different umasks, each
-# packaged by its own cpack: the two .deb files must be the same bytes. The linker's build ID covers
-# the debugging data, which names the build folder: its path is mapped away (as Debian's
-# dpkg-buildflags does for the source tree). moc includes the headers by their path relative to
-# the build folder, so the two folders lie at the same depth, as Debian's build folders do.
-rebuild() {
-    local dir=$1 mask=$2 options=() option
-    for option in "${configure_options[@]}"; do
-        case $option in
-        -DCMAKE_C_FLAGS=* | -DCMAKE_CXX_FLAGS=*) option="$option -ffile-prefix-map=$dir=." ;;
-        esac
-        options+=("$option")
-    done
-    mkdir -p "$dir"
-    (cd "$dir" && nice -n 19 "$cmake" -S "$source_dir" -B . "${options[@]}" -DBOLTHOLD_BUILD_TESTS=OFF &&
-        nice -n 19 "$cmake" --build . -j "$(nproc)") >"$dir.log" 2>&1 ||
-        { tail -n 30 "$dir.log" | sed 's/^/  build: /' >&2; fail "the build in $dir failed"; }
-    build_deb "$cpack" "$dir/CPackConfig.cmake" "$dir/out" "$mask"
-}
-first=$(rebuild "$work/build-a" 022)
-echo "first build: $first"
-second=$(rebuild "$work/second-build" 077)
-echo "second build: $second"
-if ! cmp "$first" "$second"; then
+# One more build from scratch, packaged by its own cpack, in a build folder of another name beside
+# this one, under another umask, without the tests: its .deb must be the same bytes as this build's.
+# The linker's build ID covers the debugging data, which names the build folder: the build policy
+# maps that path away (as Debian's dpkg-buildflags does for the source tree). moc includes the
+# headers by their path relative to the build folder, so the two folders lie side by side.
+build_dir=$(cd "$(dirname "$config")" && pwd)
+again=$(mktemp -d "$build_dir-again.XXXXXX") || fail "cannot make a build folder beside $build_dir"
+trap 'rm -rf "$again"; cleanup' EXIT
+(cd "$again" && nice -n 19 "$cmake" -S "$source_dir" -B . "${configure_options[@]}" -DBOLTHOLD_BUILD_TESTS=OFF &&
+    nice -n 19 "$cmake" --build . -j "$(nproc)") >"$work/again.log" 2>&1 ||
+    { tail -n 30 "$work/again.log" | sed 's/^/  build: /' >&2; fail "the build in $again failed"; }
+second=$(build_deb "$cpack" "$again/CPackConfig.cmake" "$again/out" 077)
+if ! cmp "$deb" "$second"; then
     # Where they differ: the archive members, the files' modes and times, the files' contents.
-    diff <(ar tv "$first") <(ar tv "$second") || true
-    diff <(dpkg-deb --fsys-tarfile "$first" | tar -tv --full-time) \
+    diff <(ar tv "$deb") <(ar tv "$second") || true
+    diff <(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time) \
         <(dpkg-deb --fsys-tarfile "$second" | tar -tv --full-time) || true
-    diff <(dpkg-deb -I "$first" md5sums) <(dpkg-deb -I "$second" md5sums) || true
-    fail "two builds of the same sources gave different packages"
+    diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$second" md5sums) || true
+    fail "a second build of the same sources gave a different package"
 fi
-echo "the two builds are identical: $(sha256sum "$first" | cut -d' ' -f1)"
+echo "a second build from scratch gives the same bytes: $(sha256sum "$deb" | cut -d' ' -f1)"
+rm -rf "$again"
 
 echo "== the installed program starts"
 start_xvfb xdotool

@@ -12,11 +12,13 @@ xvfb_pid=
 app_pid=
 wm_pid=
 screenshot_dir=
+# Further copies of the program a test started itself (track_pid).
+other_pids=()
 
 # Asks each process to end, and kills it if it has not within five seconds.
 cleanup() {
     local pid
-    for pid in "$app_pid" "$wm_pid" "$xvfb_pid"; do
+    for pid in "${other_pids[@]}" "$app_pid" "$wm_pid" "$xvfb_pid"; do
         if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
             kill "$pid" 2>/dev/null || true
             for _ in $(seq 50); do
@@ -112,6 +114,26 @@ shot() {
     fi
     import -window "$target" "$screenshot_dir/$2"
     echo "saved $screenshot_dir/$2"
+}
+
+# Has process $1 ended (as cleanup does) when the test ends.
+track_pid() {
+    other_pids+=("$1")
+}
+
+# Waits at most ten seconds for process $1 (a child of this shell) to end and sets ended_status to
+# its status, or to "running". Not to be called in $(...): a subshell cannot wait for its parent's
+# children, and would make up a status.
+status_of() {
+    local pid=$1
+    ended_status=running
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && ended_status=0 || ended_status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
 }
 
 # Starts program $1 in $work/cwd, its output in $work/app.log.

@@ -18,10 +18,9 @@
 
 namespace bolthold::uitest {
 
-void CountingPump::ProcessPending()
+Fakes::Fakes()
 {
-    ++calls;
-    QCoreApplication::processEvents();
+    pump.onProcess = [] { QCoreApplication::processEvents(); };
 }
 
 core::Services Fakes::Services(core::SettingsStore& settings, core::BusyIndicator& indicator)

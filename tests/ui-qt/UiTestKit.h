@@ -34,14 +34,6 @@ class Locker;
 
 namespace bolthold::uitest {
 
-// The event pump, counted; it runs what is queued, as the program's does.
-class CountingPump final : public core::EventPump
-{
-public:
-    void ProcessPending() override;
-    int calls = 0;
-};
-
 // A temporary folder that is, while it lives, the working directory (work), HOME (home) and
 // XDG_CONFIG_HOME (config), all three below it. The previous ones come back when it goes.
 class Sandbox
@@ -71,11 +63,14 @@ private:
 // own (the sandbox sets it).
 struct Fakes
 {
+    Fakes();
+
     core::testing::ScriptedStore store;
     core::testing::RecordingMessages messages;
     core::testing::RecordingBrowser browser;
     core::testing::CountingBusy busy;
-    CountingPump pump;
+    // Counted; it runs what is queued, as the program's does.
+    core::testing::CountingPump pump;
     platform::OsFileSystem os;
     core::testing::FlakyFileSystem fileSystem{os};
     core::testing::FakeDrives drives;

@@ -1,5 +1,5 @@
 // The main window's shell: the caption with the instructions page, the File menu and its reset
-// question, the client area that holds the working controls, and the unload on close.
+// command, the client area of the design that holds the working controls, and the unload on close.
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include <bolthold/core/Design.h>
 #include <bolthold/core/Texts.h>
 #include <bolthold/platform/qt/ProductPage.h>
 
@@ -19,13 +20,21 @@
 #include "QtText.h"
 #include "UiTestKit.h"
 
-namespace core = bolthold::core;
+namespace design = bolthold::core::design;
 namespace texts = bolthold::core::texts;
 using bolthold::ui::Form1;
 using bolthold::ui::Q;
 using bolthold::ui::Utf8;
-using bolthold::uitest::Box;
-using bolthold::uitest::Shown;
+
+namespace {
+
+// The design's client area at Qt's 96 DPI.
+QSize ClientArea()
+{
+    return {design::TwipsToPixels(design::Main.width, 96), design::TwipsToPixels(design::Main.height, 96)};
+}
+
+} // namespace
 
 class Form1Test : public QObject
 {
@@ -33,7 +42,6 @@ class Form1Test : public QObject
 
 private:
     std::optional<bolthold::uitest::Sandbox> sandbox_;
-    core::testing::RecordingMessages messages_;
     // What the program hands the window: the address of the instructions page beside it.
     const std::string page_ = Utf8(bolthold::platform::ProductPageUrl().toString());
 
@@ -42,19 +50,16 @@ private slots:
     {
         sandbox_.emplace();
         QVERIFY(sandbox_->valid());
-        messages_.shown.clear();
-        messages_.answers.clear();
     }
     void cleanup() { sandbox_.reset(); }
 
+    // The caption names the page handed to the window: the instructions beside the program.
     void captionNamesTheInstructionsPage()
     {
-        Form1 form(messages_, page_);
-        const QUrl page = bolthold::platform::ProductPageUrl();
-        QVERIFY(page.isLocalFile());
-        QCOMPARE(form.windowTitle(), Q(texts::MainCaption(Utf8(page.toString()))));
-        QVERIFY(form.windowTitle().startsWith(QStringLiteral("Bolthold Version 5.0")));
-        QVERIFY(form.windowTitle().endsWith(page.toString()));
+        Form1 form(page_);
+        QVERIFY(bolthold::platform::ProductPageUrl().isLocalFile());
+        QVERIFY2(form.windowTitle().endsWith(QStringLiteral("Product Page: ") + Q(page_)),
+                 qPrintable(form.windowTitle()));
     }
 
     // Installed or in the build tree, the page lies at share/bolthold beside the program's bin/.
@@ -88,7 +93,7 @@ private slots:
 
     void menuHoldsTheResetCommand()
     {
-        Form1 form(messages_, page_);
+        Form1 form(page_);
         const QList<QAction*> top = form.menuBar()->actions();
         QCOMPARE(top.size(), 1);
         QCOMPARE(top[0]->text(), Q(texts::FileMenu));
@@ -100,27 +105,15 @@ private slots:
         QCOMPARE(file->actions()[0]->text(), Q(texts::ResetCommand));
     }
 
-    void resetAsksFirst_data()
+    // The command is the window flow's, which asks first: the window only reports it, and stays.
+    void resetCommandIsReported()
     {
-        QTest::addColumn<core::Answer>("answer");
-        QTest::addColumn<int>("confirmed");
-        QTest::newRow("Yes") << core::Answer::Yes << 1;
-        QTest::newRow("No") << core::Answer::No << 0;
-    }
-    void resetAsksFirst()
-    {
-        QFETCH(core::Answer, answer);
-        QFETCH(int, confirmed);
-        Form1 form(messages_, page_);
-        QSignalSpy reset(&form, &Form1::resetConfirmed);
+        Form1 form(page_);
+        QSignalSpy reset(&form, &Form1::resetRequested);
         QSignalSpy unloaded(&form, &Form1::unloaded);
         form.show();
-        messages_.QueueAnswer(answer);
         form.findChild<QAction*>(QStringLiteral("CreaSecPass"))->trigger();
-        QCOMPARE(Shown(messages_),
-                 QStringList{Box(texts::ResetQuestion(), core::Icon::Information, core::Buttons::YesNo)});
-        QCOMPARE(reset.count(), confirmed);
-        // Closing the window is App's part, not the menu's.
+        QCOMPARE(reset.count(), 1);
         QCOMPARE(unloaded.count(), 0);
         QVERIFY(form.isVisible());
     }
@@ -130,7 +123,7 @@ private slots:
         QWidget* made = nullptr;
         QWidget* parentGiven = nullptr;
         int calls = 0;
-        Form1 form(messages_, page_, [&](QWidget* parent) {
+        Form1 form(page_, [&](QWidget* parent) {
             ++calls;
             parentGiven = parent;
             made = new QWidget(parent);
@@ -142,24 +135,24 @@ private slots:
         QCOMPARE(form.Body(), made);
         QCOMPARE(parentGiven, form.centralWidget());
         QCOMPARE(made->parentWidget(), form.centralWidget());
-        // 8460 x 4905 twips below the menu.
-        QCOMPARE(form.centralWidget()->size(), QSize(564, 327));
-        QCOMPARE(made->geometry(), QRect(0, 0, 564, 327));
+        // The design's client area below the menu.
+        QCOMPARE(form.centralWidget()->size(), ClientArea());
+        QCOMPARE(made->geometry(), QRect(QPoint(0, 0), ClientArea()));
         QCOMPARE(form.centralWidget()->y(), form.menuBar()->geometry().bottom() + 1);
         QCOMPARE(form.centralWidget()->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(form.centralWidget()->font().pointSize(), 18);
+        QCOMPARE(form.centralWidget()->font().pointSizeF(), design::Main.points);
         // Fixed size: the working controls sit at fixed positions.
         QCOMPARE(form.minimumSize(), form.maximumSize());
-        QCOMPARE(form.size(), QSize(564, 327 + form.menuBar()->height()));
+        QCOMPARE(form.size(), ClientArea() + QSize(0, form.menuBar()->height()));
     }
 
     void noBodyLeavesTheClientAreaEmpty()
     {
-        Form1 form(messages_, page_);
+        Form1 form(page_);
         form.show();
         QVERIFY(form.Body() == nullptr);
         QVERIFY(form.centralWidget()->findChildren<QWidget*>().isEmpty());
-        QCOMPARE(form.centralWidget()->size(), QSize(564, 327));
+        QCOMPARE(form.centralWidget()->size(), ClientArea());
     }
 
     void backgroundTakesTheMenuColour()
@@ -169,7 +162,7 @@ private slots:
         QPalette menu = before;
         menu.setColor(QPalette::Window, QColor(0x12, 0x34, 0x56));
         QApplication::setPalette(menu, "QMenu");
-        Form1 form(messages_, page_);
+        Form1 form(page_);
         QApplication::setPalette(before, "QMenu");
         QVERIFY(form.centralWidget()->autoFillBackground());
         QCOMPARE(form.centralWidget()->palette().color(QPalette::Window), QColor(0x12, 0x34, 0x56));
@@ -177,13 +170,12 @@ private slots:
 
     void closingReportsTheUnload()
     {
-        Form1 form(messages_, page_);
+        Form1 form(page_);
         QSignalSpy spy(&form, &Form1::unloaded);
         form.show();
         QVERIFY(form.close());
         QCOMPARE(spy.count(), 1);
         QVERIFY(!form.isVisible());
-        QVERIFY(messages_.shown.empty());
     }
 };
 

@@ -1,8 +1,8 @@
-// Lock, Unlock and Show Locked Folder wired to the core on real folders: each button hands the core
-// the folder list's path and the chosen-folder box, shows the notice that comes back, and reads the
-// folder list afresh when folders moved. What the commands decide at each step is the core's and
-// is tested there; here one or two cases per button prove the wiring. Also a real process stopped
-// between the record and the move, and the start after it.
+// Lock, Unlock and Show Locked Folder wired to the core on real folders: each button hands the core's
+// folder choice the chosen-folder box as it reads, the notice that comes back is shown, and the
+// folder list follows the folders that moved. What the commands decide at each step is the core's
+// and is tested there; here a few cases prove the wiring. Also a real process stopped between the
+// record and the move, and the start after it.
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/SettingsKeys.h>
 #include <bolthold/core/Texts.h>
@@ -25,7 +25,6 @@
 
 namespace core = bolthold::core;
 namespace texts = bolthold::core::texts;
-using bolthold::core::MoveError;
 using bolthold::ui::Q;
 using bolthold::ui::ToPath;
 using bolthold::ui::Utf8;
@@ -37,9 +36,6 @@ using bolthold::uitest::Shown;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The reason the core's fakes give for a step they were told to fail.
-const std::string Injected = "made to fail by the test";
 
 // Relative path -> content of every file and folder below a folder (folders end in '/').
 using Tree = QMap<QString, QByteArray>;
@@ -211,67 +207,6 @@ private slots:
         QCOMPARE(Shown(world->fakes.messages), QStringList{box});
         QCOMPARE(world->fakes.store.writeCount, 0);
         QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
-    }
-
-    // A failed move: the core's notice, and the folder list keeps the folder chosen.
-    void lockFailureShowsTheNotice()
-    {
-        world->fakes.fileSystem.moves.push_back(MoveError::InUse);
-        Choose(folder);
-        world->Click("Protect");
-        const std::string reason = texts::Fill(texts::MoveInUse, {Injected});
-        QCOMPARE(Shown(world->fakes.messages),
-                 QStringList{Box(texts::Fill(texts::LockMoveFailed, {ShownPath(folder), reason}),
-                                 core::Icon::Critical)});
-        VerifyNotLocked(folder, contents, world->fakes.store);
-        QCOMPARE(world->window().FolderListPath(), folder);
-        QCOMPARE(Text1()->text(), QStringLiteral("Photos"));
-        // And the next try works.
-        world->Click("Protect");
-        VerifyLocked(folder, contents, world->fakes.store);
-    }
-
-    void unlockFailureShowsTheNotice()
-    {
-        Choose(folder);
-        world->Click("Protect");
-        world->fakes.messages.shown.clear();
-        world->fakes.fileSystem.moves.push_back(MoveError::AccessDenied);
-        world->Click("Unprotect");
-        const std::string reason = texts::Fill(texts::UnlockAccessDenied, {Injected});
-        QCOMPARE(Shown(world->fakes.messages),
-                 QStringList{
-                     Box(texts::Fill(texts::UnlockMoveFailed, {ShownPath(Lock()), ShownPath(folder), reason}),
-                         core::Icon::Critical)});
-        VerifyLocked(folder, contents, world->fakes.store);
-    }
-
-    void unlockWithNothingLockedSaysNothing()
-    {
-        world->Click("Unprotect");
-        QCOMPARE(Shown(world->fakes.messages), QStringList());
-        QCOMPARE(world->fakes.store.writeCount, 0);
-        QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
-    }
-
-    void unreadableSettings_data()
-    {
-        QTest::addColumn<QString>("button");
-        QTest::newRow("Lock") << "Protect";
-        QTest::newRow("Unlock") << "Unprotect";
-        QTest::newRow("Show Locked Folder") << "Command5";
-    }
-    void unreadableSettings()
-    {
-        QFETCH(QString, button);
-        Choose(folder);
-        world->fakes.store.unreadable = true;
-        world->Click(button.toLatin1().constData());
-        QCOMPARE(Shown(world->fakes.messages),
-                 QStringList{Box(texts::SettingsUnreadable, core::Icon::Critical)});
-        QCOMPARE(world->fakes.store.writeCount, 0);
-        QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
-        QCOMPARE(Snapshot(folder), contents);
     }
 
     // A record that cannot be read: each button asks, through the window's message boxes, whether to

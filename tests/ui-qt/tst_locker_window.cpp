@@ -1,5 +1,7 @@
-// The main window's working controls: their layout, texts, tab order and focus; the drive list and
-// its check; the folder list and the chosen-folder box; the instructions banner.
+// The main window's working controls in Qt: their design, tab order and focus; the drive list wired
+// to the core's folder choice; Qt's folder list (what it shows of a drive, the keyboard and the mouse,
+// large folders read in the background, branches kept across Lock and Unlock); the banner. What the
+// folder choice decides is the core's and is tested there.
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <bolthold/core/Design.h>
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/Texts.h>
 #include <bolthold/platform/qt/ProductPage.h>
@@ -21,6 +24,7 @@
 #include <memory>
 
 namespace core = bolthold::core;
+namespace design = bolthold::core::design;
 namespace texts = bolthold::core::texts;
 using bolthold::core::DriveType;
 using bolthold::ui::Q;
@@ -81,50 +85,33 @@ private slots:
     }
     void cleanup() { world.reset(); }
 
-    void controls_data()
+    // Every control where the design puts it (twips at Qt's 96 DPI), in its Arial, with its text and
+    // its tip.
+    void followsTheDesign()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry"); // twips / 15
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("toolTip");
-        QTest::addColumn<qreal>("points");
-        QTest::newRow("Drive1") << "Drive1" << QRect(8, 0, 201, 24) << QString() << QString() << 8.25;
-        QTest::newRow("Dir1") << "Dir1" << QRect(8, 32, 201, 198) << QString() << Q(texts::FolderListTip)
-                              << 8.25;
-        QTest::newRow("Label1") << "Label1" << QRect(8, 240, 201, 17) << Q(texts::ChosenFolderLabel)
-                                << QString() << 8.25;
-        QTest::newRow("Text1") << "Text1" << QRect(8, 256, 201, 27) << QString() << Q(texts::ChosenFolderTip)
-                               << 8.25;
-        QTest::newRow("Protect") << "Protect" << QRect(216, 0, 345, 161) << Q(texts::LockButton)
-                                 << Q(texts::LockTip) << 13.5;
-        QTest::newRow("Unprotect") << "Unprotect" << QRect(216, 168, 345, 73) << Q(texts::UnlockButton)
-                                   << Q(texts::UnlockTip) << 13.5;
-        QTest::newRow("Command5") << "Command5" << QRect(216, 248, 177, 33) << Q(texts::ShowButton)
-                                  << QString() << 8.25;
-        QTest::newRow("Image2") << "Image2" << QRect(8, 288, 553, 30) << QString() << QString() << 0.0;
-    }
-    void controls()
-    {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QFETCH(QString, text);
-        QFETCH(QString, toolTip);
-        QFETCH(qreal, points);
-        auto* widget = world->window().findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QVERIFY(widget->isVisible());
-        QCOMPARE(widget->geometry(), geometry);
-        QCOMPARE(widget->toolTip(), toolTip);
-        if (auto* button = qobject_cast<QPushButton*>(widget))
-            QCOMPARE(button->text(), text);
-        else if (auto* label = qobject_cast<QLabel*>(widget))
-            QCOMPARE(label->text(), text);
-        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            QCOMPARE(edit->text(), text);
-        if (points > 0) {
-            QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(widget->font().pointSizeF(), points);
+        const auto pixels = [](int twips) { return design::TwipsToPixels(twips, 96); };
+        for (const design::Control& control : design::Main.controls) {
+            const QByteArray name(control.name.data(), static_cast<qsizetype>(control.name.size()));
+            auto* widget = world->Find<QWidget>(name.constData());
+            QVERIFY2(widget->isVisible(), name.constData());
+            QCOMPARE(widget->geometry(), QRect(pixels(control.x), pixels(control.y), pixels(control.width),
+                                               pixels(control.height)));
+            QCOMPARE(widget->toolTip(), Q(control.tip));
+            if (auto* button = qobject_cast<QPushButton*>(widget))
+                QCOMPARE(button->text(), Q(control.text));
+            else if (auto* label = qobject_cast<QLabel*>(widget))
+                QCOMPARE(label->text(), Q(control.text));
+            else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                QCOMPARE(edit->text(), Q(control.text));
+            if (control.points > 0) {
+                QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
+                QCOMPARE(widget->font().pointSizeF(), control.points);
+            }
         }
+        // The banner's picture fills its place.
+        const design::Control& banner = *design::Main.Find("Image2");
+        QCOMPARE(world->Find<QLabel>("Image2")->pixmap().size(),
+                 QSize(pixels(banner.width), pixels(banner.height)));
     }
 
     void folderListHasTheFocusAndTabGoesDownTheWindow()
@@ -142,7 +129,6 @@ private slots:
     {
         QVERIFY(Text1()->text().isEmpty());
         QVERIFY(!Text1()->isReadOnly());
-        QCOMPARE(world->Find<QLabel>("Image2")->pixmap().size(), QSize(553, 30));
         QCOMPARE(Drive1()->currentData().toString(), world->drive);
         QCOMPARE(world->window().CurrentDrive(), world->drive);
         QCOMPARE(world->window().FolderListPath(), world->work);
@@ -150,41 +136,6 @@ private slots:
         QCOMPARE(Dir1()->currentIndex().data().toString(), QStringLiteral("work"));
         QCOMPARE(Drive1()->count(), static_cast<int>(world->fakes.drives.entries.size()));
         QCOMPARE(Shown(world->fakes.messages), QStringList());
-    }
-
-    // A working directory on no drive of the list starts the list at the system drive's root.
-    void startsAtTheSystemDriveWhenTheWorkingDirectoryIsOnNone_data()
-    {
-        QTest::addColumn<QString>("workDir"); // below the sandbox
-        QTest::newRow("outside every drive") << "elsewhere/deeper";
-        QTest::newRow("on a drive whose paths cannot be told") << "blind/deeper";
-    }
-    void startsAtTheSystemDriveWhenTheWorkingDirectoryIsOnNone()
-    {
-        QFETCH(QString, workDir);
-        const QString path = world->Path(workDir);
-        QVERIFY(QDir().mkpath(path));
-        QVERIFY(QDir::setCurrent(path));
-        world->Open();
-        QCOMPARE(world->window().CurrentDrive(), world->drive);
-        QCOMPARE(world->window().FolderListPath(), world->drive);
-        QVERIFY(!Dir1()->currentIndex().isValid());
-        QVERIFY(Text1()->text().isEmpty());
-        QCOMPARE(Shown(world->fakes.messages), QStringList());
-    }
-
-    // The drive check falls back to the system drive, so the list holds it even when the system
-    // does not name it.
-    void systemDriveIsAlwaysListed()
-    {
-        auto& entries = world->fakes.drives.entries;
-        entries.erase(entries.begin());
-        world->fakes.drives.system = ToPath(world->drive);
-        world->Open();
-        QCOMPARE(Drive1()->count(), static_cast<int>(entries.size()) + 1);
-        QCOMPARE(Drive1()->itemData(0).toString(), world->drive);
-        QCOMPARE(Drive1()->itemText(0), QDir::toNativeSeparators(world->drive));
-        QCOMPARE(world->window().CurrentDrive(), world->drive);
     }
 
     // Each drive shows the way the platform names it, which starts with where it is mounted.
@@ -199,87 +150,34 @@ private slots:
         }
     }
 
-    // Every drive that is not a fixed disk leads back to the system drive with one message.
-    void driveCheck_data()
+    // The drive list is wired to the core's check: a refused drive is told and the list goes back to
+    // the system drive; a drive the folder list cannot read is not ready; another fixed disk shows its
+    // folders.
+    void driveListIsWiredToTheCheck_data()
     {
         QTest::addColumn<QString>("drive");
         QTest::addColumn<QStringList>("boxes"); // none: accepted
-        const QStringList notFixed{Box(texts::NotFixedDrive, core::Icon::Exclamation)};
-        const QStringList notRecognised{Box(texts::NotRecognisedDrive, core::Icon::Exclamation)};
-        QTest::newRow("removable") << "usb" << notFixed;
-        QTest::newRow("network") << "net" << notFixed;
-        QTest::newRow("optical") << "cd" << notFixed;
-        QTest::newRow("RAM disk") << "ram" << notFixed;
-        QTest::newRow("unknown type") << "other" << notFixed;
-        QTest::newRow("not ready") << "missing" << notRecognised;
-        QTest::newRow("drive of its paths unknown") << "blind" << notRecognised;
+        QTest::newRow("removable") << "usb"
+                                   << QStringList{Box(texts::NotFixedDrive, core::Icon::Exclamation)};
+        QTest::newRow("not ready") << "missing"
+                                   << QStringList{Box(texts::NotRecognisedDrive, core::Icon::Exclamation)};
         QTest::newRow("another fixed disk") << "second" << QStringList();
     }
-    void driveCheck()
+    void driveListIsWiredToTheCheck()
     {
         QFETCH(QString, drive);
         QFETCH(QStringList, boxes);
         QVERIFY(world->window().SetFolderListPath(world->data + "/A"));
         ChooseDrive(world->Path(drive));
         QCOMPARE(Shown(world->fakes.messages), boxes);
-        if (boxes.isEmpty()) {
-            QCOMPARE(world->window().CurrentDrive(), world->Path(drive));
-            QCOMPARE(world->window().FolderListPath(), world->Path(drive));
-            QVERIFY(Text1()->text().isEmpty());
-            QVERIFY(world->window().SetFolderListPath(world->Path("second/Music")));
-            QCOMPARE(Text1()->text(), QStringLiteral("Music"));
-            return;
-        }
-        QCOMPARE(Drive1()->currentData().toString(), world->drive);
-        QCOMPARE(world->window().CurrentDrive(), world->drive);
-        QVERIFY2(IsSameOrInside(world->window().FolderListPath(), world->drive),
+        const QString shown = boxes.isEmpty() ? world->Path(drive) : world->drive;
+        QCOMPARE(Drive1()->currentData().toString(), shown);
+        QCOMPARE(world->window().CurrentDrive(), shown);
+        QVERIFY2(IsSameOrInside(world->window().FolderListPath(), shown),
                  qPrintable(world->window().FolderListPath()));
-        // The folder list works on the system drive again.
-        QVERIFY(world->window().SetFolderListPath(world->data + "/b"));
-        QCOMPARE(Text1()->text(), QStringLiteral("b"));
-    }
-
-    // Going back to a system drive that fails the check too shows the message once more and stops.
-    void systemDriveThatFailsTheCheck()
-    {
-        world->fakes.drives.entries[0].type = DriveType::Remote;
-        ChooseDrive(world->Path("usb"));
-        const QString notFixed = Box(texts::NotFixedDrive, core::Icon::Exclamation);
-        QCOMPARE(Shown(world->fakes.messages), (QStringList{notFixed, notFixed}));
-        QCOMPARE(world->window().CurrentDrive(), world->drive);
-        QCOMPARE(world->window().FolderListPath(), world->drive);
-    }
-
-    void chosenFolderShowsItsBaseName_data()
-    {
-        QTest::addColumn<QString>("folder"); // below the drive; empty: its root
-        QTest::addColumn<QString>("text");
-        QTest::newRow("extension") << "data/Photos.old"
-                                   << "Photos";
-        QTest::newRow("plain") << "data/A"
-                               << "A";
-        QTest::newRow("drive root") << QString() << QString();
-        QTest::newRow("working directory") << "work"
-                                           << "work";
-    }
-    void chosenFolderShowsItsBaseName()
-    {
-        QFETCH(QString, folder);
-        QFETCH(QString, text);
-        const QString path = folder.isEmpty() ? world->drive : world->drive + '/' + folder;
-        QVERIFY(world->window().SetFolderListPath(world->data + "/c"));
-        QCOMPARE(Text1()->text(), QStringLiteral("c"));
-        QVERIFY(world->window().SetFolderListPath(path));
-        QCOMPARE(Text1()->text(), text);
-        // Step 2 of the change handler must not take the choice away.
-        QCOMPARE(world->window().FolderListPath(), path);
-        QCOMPARE(world->window().CurrentDrive(), world->drive);
-        if (!folder.isEmpty()) {
-            const QModelIndex current = Dir1()->currentIndex();
-            QVERIFY(current.isValid());
-            QCOMPARE(current.data().toString(), QDir(path).dirName());
-        }
-        QCOMPARE(Shown(world->fakes.messages), QStringList());
+        const QString folder = boxes.isEmpty() ? world->Path("second/Music") : world->data + "/b";
+        QVERIFY(world->window().SetFolderListPath(folder));
+        QCOMPARE(Text1()->text(), QDir(folder).dirName());
     }
 
     void folderListShowsVisibleFoldersOfTheDriveByName()
@@ -454,10 +352,9 @@ private slots:
     // Hosted in the main window, the banner opens the very address its caption names.
     void bannerOpensTheAddressInTheCaption()
     {
-        bolthold::ui::Form1 form(world->fakes.messages, world->fakes.Services().productPage,
-                                 [this](QWidget* parent) -> QWidget* {
-                                     return new bolthold::ui::Locker(world->fakes.Services(), parent);
-                                 });
+        bolthold::ui::Form1 form(world->fakes.Services().productPage, [this](QWidget* parent) -> QWidget* {
+            return new bolthold::ui::Locker(world->fakes.Services(), parent);
+        });
         form.show();
         auto* banner = form.findChild<QLabel*>("Image2");
         QVERIFY(banner);
@@ -467,16 +364,6 @@ private slots:
         QCOMPARE(form.windowTitle(), Q(texts::MainCaption(opened)));
         QVERIFY2(form.windowTitle().endsWith(Q(opened)), qPrintable(form.windowTitle()));
         QCOMPARE(Shown(world->fakes.messages), QStringList());
-    }
-
-    void bannerSaysWhenTheBrowserCannotOpen()
-    {
-        world->fakes.browser.result = false;
-        QTest::mouseClick(world->Find<QLabel>("Image2"), Qt::LeftButton);
-        QCOMPARE(world->fakes.browser.opened, std::vector<std::string>{Utf8(Page())});
-        QCOMPARE(
-            Shown(world->fakes.messages),
-            QStringList{Box(texts::Fill(texts::BrowserFailed, {Utf8(Page())}), core::Icon::Exclamation)});
     }
 };
 

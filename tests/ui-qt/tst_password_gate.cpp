@@ -1,7 +1,7 @@
-// The gate window and the start-up flow through App: the gate's two modes on screen, its layout and
-// focus, Enter wired to the core with its notices, the busy cursor while a password is hashed, the
-// password reset from the main window's menu, and the closing rules. What the gate decides is the
-// core's and is tested there.
+// The gate window and App, which drives the windows through the core's window flow: the gate's two
+// modes on screen, its design and focus, Enter wired to the core with its notices, the busy cursor
+// while a password is hashed, and the flow's road through the real windows. What the gate and the
+// flow decide is the core's and is tested there.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <bolthold/core/Design.h>
 #include <bolthold/core/PasswordGate.h>
 #include <bolthold/core/SettingsKeys.h>
 #include <bolthold/core/Texts.h>
@@ -29,6 +31,7 @@
 #include "UiTestKit.h"
 
 namespace core = bolthold::core;
+namespace design = bolthold::core::design;
 namespace texts = bolthold::core::texts;
 using bolthold::ui::App;
 using bolthold::ui::Q;
@@ -319,36 +322,31 @@ private slots:
         QVERIFY(Command1()->isDefault());
     }
 
-    void layout_data()
+    // Every control where the design puts it (twips at Qt's 96 DPI), in its Arial, with its text.
+    void followsTheDesign()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QRect>("geometry");
-        QTest::addColumn<bool>("bold");
-        // Twips divided by 15.
-        QTest::newRow("Label1") << "Label1" << QRect(56, 8, 233, 33) << true;
-        QTest::newRow("Text1") << "Text1" << QRect(56, 48, 233, 25) << false;
-        QTest::newRow("Label3") << "Label3" << QRect(56, 80, 233, 33) << true;
-        QTest::newRow("Text2") << "Text2" << QRect(56, 112, 233, 25) << false;
-        QTest::newRow("Label2") << "Label2" << QRect(56, 144, 233, 41) << true;
-        QTest::newRow("Command1") << "Command1" << QRect(112, 200, 113, 25) << false;
-    }
-    void layout()
-    {
-        QFETCH(QString, name);
-        QFETCH(QRect, geometry);
-        QFETCH(bool, bold);
         Start();
-        QCOMPARE(Gate()->size(), QSize(340, 238));
+        CHECKED(VerifyCreateMode());
+        const auto pixels = [](int twips) { return design::TwipsToPixels(twips, 96); };
+        QCOMPARE(Gate()->size(), QSize(pixels(design::Gate.width), pixels(design::Gate.height)));
         QCOMPARE(Gate()->minimumSize(), Gate()->maximumSize());
-        auto* control = Gate()->findChild<QWidget*>(name);
-        QVERIFY(control != nullptr);
-        QCOMPARE(control->geometry(), geometry);
-        QCOMPARE(control->font().family(), QStringLiteral("Arial"));
-        QCOMPARE(control->font().bold(), bold);
-        if (auto* label = qobject_cast<QLabel*>(control)) {
-            QVERIFY(label->alignment() & Qt::AlignHCenter);
-            QVERIFY(label->wordWrap());
-            QCOMPARE(label->textFormat(), Qt::PlainText);
+        for (const design::Control& control : design::Gate.controls) {
+            const QByteArray name(control.name.data(), static_cast<qsizetype>(control.name.size()));
+            auto* widget = Child<QWidget>(Gate(), name.constData());
+            QCOMPARE(widget->geometry(), QRect(pixels(control.x), pixels(control.y), pixels(control.width),
+                                               pixels(control.height)));
+            QCOMPARE(widget->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(widget->font().pointSizeF(), control.points);
+            QCOMPARE(widget->font().bold(), control.bold);
+            QCOMPARE(widget->toolTip(), Q(control.tip));
+            if (auto* label = qobject_cast<QLabel*>(widget)) {
+                QCOMPARE(label->text(), Q(control.text));
+                QVERIFY(label->alignment() & Qt::AlignHCenter);
+                QVERIFY(label->wordWrap());
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+            } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                QCOMPARE(button->text(), Q(control.text));
+            }
         }
     }
 
@@ -500,17 +498,10 @@ private slots:
         QCOMPARE(Shown(fakes_->messages), QStringList());
     }
 
-    void closingTheMainWindowEndsTheApplication()
-    {
-        CHECKED(PassGateWithRightPassword(fakes_->store));
-        QVERIFY(app_->MainWindow()->close());
-        QCOMPARE(ended_->count(), 1);
-        QVERIFY(app_->MainWindow() == nullptr);
-        QVERIFY(app_->Gate() == nullptr);
-        QCOMPARE(fakes_->store.Value(core::keys::Password), rightRecord_);
-    }
-
-    void resetAnsweredNoKeepsEverything()
+    // The road through the real windows: the gate passes to the main window; the reset asks (No
+    // keeps the main window; Yes lets events run twice and brings the gate back in create mode, the
+    // old password in force until the new one is written); closing the main window ends it all.
+    void windowsFollowTheFlow()
     {
         CHECKED(PassGateWithRightPassword(fakes_->store));
         QWidget* main = app_->MainWindow();
@@ -520,27 +511,26 @@ private slots:
         QVERIFY(main->isVisible());
         QVERIFY(app_->Gate() == nullptr);
         QCOMPARE(fakes_->pump.calls, 0);
-        QCOMPARE(ended_->count(), 0);
         QCOMPARE(fakes_->store.writeCount, writes);
-        QCOMPARE(fakes_->store.Value(core::keys::Password), rightRecord_);
-    }
 
-    void resetAnsweredYesShowsTheGateInCreateMode()
-    {
-        CHECKED(PassGateWithRightPassword(fakes_->store));
         CHECKED(TriggerReset(core::Answer::Yes));
         QVERIFY(app_->MainWindow() == nullptr);
         QCOMPARE(fakes_->pump.calls, 2);
         QCOMPARE(ended_->count(), 0);
         CHECKED(VerifyCreateMode());
         QVERIFY(Text1()->text().isEmpty());
-        // The old password stays in force until the new one is written.
         QCOMPARE(fakes_->store.Value(core::keys::Password), rightRecord_);
 
         CHECKED(CreatePassword(QStringLiteral("New One 2"), QStringLiteral("New One 2")));
         CHECKED(VerifyGatePassed());
         QVERIFY(Passes(fakes_->store, "New One 2"));
         QVERIFY(!Passes(fakes_->store, Utf8(kRight)));
+
+        QVERIFY(app_->MainWindow()->close());
+        QCOMPARE(ended_->count(), 1);
+        QVERIFY(app_->MainWindow() == nullptr);
+        QVERIFY(app_->Gate() == nullptr);
+        QCOMPARE(Shown(fakes_->messages), QStringList());
     }
 
     // Through the real store: the next start still asks for the old password.
@@ -559,6 +549,26 @@ private slots:
         CHECKED(VerifyEnterMode());
         CHECKED(EnterPassword(kRight));
         CHECKED(VerifyGatePassed());
+    }
+
+    // A password pasted longer than a line edit takes by default (32,767 characters) is kept whole:
+    // the password made of it opens the gate, the part a box would have kept does not.
+    void aLongPastedPasswordIsKeptWhole()
+    {
+        const QString secret = QString(40000, QLatin1Char('p')) + QStringLiteral("the end");
+        Start();
+        CHECKED(VerifyCreateMode());
+        QApplication::clipboard()->setText(secret);
+        for (QLineEdit* box : {Text1(), Text2()}) {
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(box->text().size(), secret.size());
+        }
+        QApplication::clipboard()->clear();
+        QTest::mouseClick(Command1(), Qt::LeftButton);
+        CHECKED(VerifyGatePassed());
+        QVERIFY(Passes(fakes_->store, Utf8(secret)));
+        QVERIFY(!Passes(fakes_->store, Utf8(secret.left(32767))));
     }
 };
 

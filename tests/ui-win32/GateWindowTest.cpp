@@ -1,6 +1,7 @@
 // The gate window on its own: its controls, its two modes and what it says.
 #include "WindowTestKit.h"
 
+#include <bolthold/core/Design.h>
 #include <bolthold/core/SettingsKeys.h>
 #include <bolthold/core/Texts.h>
 #include <bolthold/platform/win32/Text.h>
@@ -17,6 +18,7 @@
 namespace bolthold::ui::win32 {
 namespace {
 
+namespace design = core::design;
 namespace texts = core::texts;
 using core::Icon;
 using platform::win32::Wide;
@@ -50,53 +52,15 @@ std::string StoredRecord(World& world)
     return world.store.Value(core::keys::Password);
 }
 
-struct ControlCase
+TEST(GateWindow, FollowsTheDesign)
 {
-    const char* name;
-    int id;
-    RECT place; // pixels at 96 DPI: the design's twips / 15
-    bool bold;
-    std::string_view text;
-};
-
-std::ostream& operator<<(std::ostream& out, const ControlCase& c)
-{
-    return out << c.name;
-}
-
-class GateControls : public ::testing::TestWithParam<ControlCase>
-{
-};
-
-TEST_P(GateControls, StandWhereDesignedInArialWithTheirTexts)
-{
-    const ControlCase& c = GetParam();
     World world;
     Gate gate(world);
-    const HWND control = gate.Control(c.id);
-    ASSERT_NE(control, nullptr);
-    const RECT place = testing::PlaceOf(control);
-    EXPECT_EQ(place.left, c.place.left);
-    EXPECT_EQ(place.top, c.place.top);
-    EXPECT_EQ(place.right - place.left, c.place.right);
-    EXPECT_EQ(place.bottom - place.top, c.place.bottom);
-    const LOGFONTW font = testing::FontOf(control);
-    EXPECT_EQ(std::wstring(font.lfFaceName), L"Arial");
-    EXPECT_EQ(font.lfHeight, -11) << "8.25 points at 96 DPI";
-    EXPECT_EQ(font.lfWeight >= FW_BOLD, c.bold);
-    EXPECT_EQ(testing::TextOf(control), Wide(c.text));
+    testing::ExpectDesign(gate.window->Handle(), design::Gate, gate::Controls, USER_DEFAULT_SCREEN_DPI);
+    for (const ControlKind& kind : gate::Controls)
+        EXPECT_EQ(testing::TextOf(gate.Control(kind.id)), Wide(design::Gate.Find(kind.name)->text))
+            << kind.name;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Gate, GateControls,
-    ::testing::Values(ControlCase{"Label1", gate::Label1, {56, 8, 233, 33}, true, texts::CreatePrompt},
-                      ControlCase{"Text1", gate::Text1, {56, 48, 233, 25}, false, ""},
-                      ControlCase{"Label3", gate::Label3, {56, 80, 233, 33}, true, texts::RepeatPrompt},
-                      ControlCase{"Text2", gate::Text2, {56, 112, 233, 25}, false, ""},
-                      ControlCase{"Label2", gate::Label2, {56, 144, 233, 41}, true, texts::RememberPrompt},
-                      ControlCase{
-                          "Command1", gate::Command1, {112, 200, 113, 25}, false, texts::EnterButton}),
-    platform::win32::testing::CaseName());
 
 TEST(GateWindow, IsACentredFixedWindowWithMaskedBoxesAndEnterAsItsDefault)
 {
@@ -106,8 +70,8 @@ TEST(GateWindow, IsACentredFixedWindowWithMaskedBoxesAndEnterAsItsDefault)
     EXPECT_EQ(testing::TextOf(window), Wide(texts::GateCaption));
     RECT client{};
     ::GetClientRect(window, &client);
-    EXPECT_EQ(client.right, 340);
-    EXPECT_EQ(client.bottom, 238);
+    EXPECT_EQ(client.right, design::TwipsToPixels(design::Gate.width, 96));
+    EXPECT_EQ(client.bottom, design::TwipsToPixels(design::Gate.height, 96));
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX), 0u);
     for (const int box : {gate::Text1, gate::Text2})
@@ -147,14 +111,10 @@ TEST(GateWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
     RECT offered{10, 20, 10 + 530, 20 + 380};
     ::SendMessageW(gate.window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
                    reinterpret_cast<LPARAM>(&offered));
+    testing::ExpectDesign(gate.window->Handle(), design::Gate, gate::Controls, 144);
     const RECT button = testing::PlaceOf(gate.Control(gate::Command1));
-    EXPECT_EQ(button.left, 168);
-    EXPECT_EQ(button.top, 300);
-    EXPECT_EQ(button.right - button.left, 170);
-    EXPECT_EQ(button.bottom - button.top, 38);
-    const LOGFONTW label = testing::FontOf(gate.Control(gate::Label2));
-    EXPECT_EQ(label.lfHeight, -17);
-    EXPECT_GE(label.lfWeight, FW_BOLD);
+    EXPECT_EQ(button.left, 168) << "1680 twips at 144 DPI";
+    EXPECT_EQ(button.right - button.left, 170) << "1695 twips, rounded up from 169.5";
 }
 
 struct ModeCase

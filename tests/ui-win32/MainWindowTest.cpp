@@ -1,7 +1,10 @@
-// The main window on its own: its controls, the drive list and the drive check, the folder tree,
-// Lock, Unlock and Show Locked Folder, the banner and the password reset command.
+// The main window on its own: its design, DPI and tab order; the drive list wired to the core's folder
+// choice; the folder tree read one level at a time, the keyboard and the mouse choosing in it, and read
+// afresh after Lock and Unlock; the banner and the password reset command. What the folder choice
+// decides is the core's and is tested there.
 #include "WindowTestKit.h"
 
+#include <bolthold/core/Design.h>
 #include <bolthold/core/FolderNames.h>
 #include <bolthold/core/SettingsKeys.h>
 #include <bolthold/core/Texts.h>
@@ -14,6 +17,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -21,6 +25,7 @@ namespace fs = std::filesystem;
 namespace bolthold::ui::win32 {
 namespace {
 
+namespace design = core::design;
 namespace texts = core::texts;
 using core::DriveType;
 using core::Icon;
@@ -103,71 +108,34 @@ struct Main
     int unloads = 0;
 };
 
-struct ControlCase
+TEST(MainWindow, FollowsTheDesignWithItsTextsAndTips)
 {
-    const char* name;
-    int id;
-    RECT place;     // pixels at 96 DPI: the design's twips / 15
-    int fontHeight; // 0: no font
-    std::string_view text;
-    std::string_view tip;
-};
-
-std::ostream& operator<<(std::ostream& out, const ControlCase& c)
-{
-    return out << c.name;
-}
-
-class MainControls : public ::testing::TestWithParam<ControlCase>
-{
-};
-
-TEST_P(MainControls, StandWhereDesignedInArialWithTheirTextsAndTips)
-{
-    const ControlCase& c = GetParam();
     World world;
     Main window(world);
     window.Open();
-    const HWND control = window.Control(c.id);
-    ASSERT_NE(control, nullptr);
-    const RECT place = testing::PlaceOf(control);
-    EXPECT_EQ(place.left, c.place.left);
-    EXPECT_EQ(place.top, c.place.top);
-    EXPECT_EQ(place.right - place.left, c.place.right);
-    EXPECT_EQ(place.bottom - place.top, c.place.bottom);
-    const LOGFONTW font = testing::FontOf(control);
-    EXPECT_EQ(std::wstring(font.lfFaceName), c.fontHeight != 0 ? L"Arial" : L"") << "a picture has no font";
-    EXPECT_EQ(font.lfHeight, c.fontHeight);
-    if (c.id != main::Drive1) {
-        EXPECT_EQ(testing::TextOf(control), Wide(c.text));
+    testing::ExpectDesign(window.Handle(), design::Main, main::Controls, USER_DEFAULT_SCREEN_DPI);
+    for (const ControlKind& kind : main::Controls) {
+        const design::Control& control = *design::Main.Find(kind.name);
+        if (kind.id != main::Drive1) { // a drop-down list shows its drive
+            EXPECT_EQ(testing::TextOf(window.Control(kind.id)), Wide(control.text)) << kind.name;
+        }
+        EXPECT_EQ(testing::TipOf(window.Handle(), window.Control(kind.id)), Wide(control.tip)) << kind.name;
     }
-    EXPECT_EQ(testing::TipOf(window.Handle(), control), Wide(c.tip));
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Main, MainControls,
-    ::testing::Values(
-        ControlCase{"Drive1", main::Drive1, {8, 0, 201, 24}, -11, "", ""},
-        ControlCase{"Dir1", main::Dir1, {8, 32, 201, 198}, -11, "", texts::FolderListTip},
-        ControlCase{"Label1", main::Label1, {8, 240, 201, 17}, -11, texts::ChosenFolderLabel, ""},
-        ControlCase{"Text1", main::Text1, {8, 256, 201, 27}, -11, "", texts::ChosenFolderTip},
-        ControlCase{"Protect", main::Protect, {216, 0, 345, 161}, -18, texts::LockButton, texts::LockTip},
-        ControlCase{
-            "Unprotect", main::Unprotect, {216, 168, 345, 73}, -18, texts::UnlockButton, texts::UnlockTip},
-        ControlCase{"Command5", main::Command5, {216, 248, 177, 33}, -11, texts::ShowButton, ""},
-        ControlCase{"Image2", main::Image2, {8, 288, 553, 30}, 0, "", ""}),
-    platform::win32::testing::CaseName());
 
 TEST(MainWindow, HasTheCaptionMenuColourAndBannerOfTheDesign)
 {
     World world;
     Main window(world);
     window.Open();
-    EXPECT_EQ(testing::TextOf(window.Handle()), Wide(texts::MainCaption(world.services.productPage)));
+    const std::wstring caption = testing::TextOf(window.Handle());
+    const std::wstring page = L"Product Page: " + Wide(world.services.productPage);
+    EXPECT_EQ(caption.substr(caption.size() - std::min(caption.size(), page.size())), page)
+        << "names the page";
     RECT client{};
     ::GetClientRect(window.Handle(), &client);
-    EXPECT_EQ(client.right, 564);
-    EXPECT_EQ(client.bottom, 327);
+    EXPECT_EQ(client.right, design::TwipsToPixels(design::Main.width, 96));
+    EXPECT_EQ(client.bottom, design::TwipsToPixels(design::Main.height, 96));
     EXPECT_EQ(reinterpret_cast<HBRUSH>(::GetClassLongPtrW(window.Handle(), GCLP_HBRBACKGROUND)),
               ::GetSysColorBrush(COLOR_MENU));
 
@@ -186,8 +154,9 @@ TEST(MainWindow, HasTheCaptionMenuColourAndBannerOfTheDesign)
         ::SendMessageW(window.Control(main::Image2), STM_GETIMAGE, IMAGE_BITMAP, 0));
     BITMAP picture{};
     ASSERT_TRUE(::GetObjectW(banner, sizeof picture, &picture));
-    EXPECT_EQ(picture.bmWidth, 553);
-    EXPECT_EQ(picture.bmHeight, 30);
+    const design::Control& place = *design::Main.Find("Image2");
+    EXPECT_EQ(picture.bmWidth, design::TwipsToPixels(place.width, 96)) << "the picture fills its place";
+    EXPECT_EQ(picture.bmHeight, design::TwipsToPixels(place.height, 96));
 }
 
 // The label overlaps the chosen-folder box by a pixel, as designed: the box's border stays whole.
@@ -216,20 +185,12 @@ TEST(MainWindow, FollowsTheDpiOfTheMonitorItIsMovedTo)
     ::GetWindowRect(window.Handle(), &frame);
     EXPECT_EQ(frame.left, offered.left);
     EXPECT_EQ(frame.bottom, offered.bottom);
+    testing::ExpectDesign(window.Handle(), design::Main, main::Controls, 144);
     const RECT lock = testing::PlaceOf(window.Control(main::Protect));
-    EXPECT_EQ(lock.left, 324);
-    EXPECT_EQ(lock.right - lock.left, 518);
-    EXPECT_EQ(lock.bottom - lock.top, 242);
+    EXPECT_EQ(lock.right - lock.left, 518) << "5175 twips at 144 DPI, rounded up from 517.5";
     EXPECT_EQ(testing::FontOf(window.Control(main::Protect)).lfHeight, -27);
-    const RECT tree = testing::PlaceOf(window.Tree());
-    EXPECT_EQ(tree.top, 48);
-    EXPECT_EQ(tree.bottom - tree.top, 297);
-    EXPECT_EQ(testing::FontOf(window.Tree()).lfHeight, -17);
     EXPECT_EQ(testing::PlaceOf(window.Control(main::Drive1)).bottom, 36)
         << "the drive list stays as high as designed";
-    const RECT banner = testing::PlaceOf(window.Control(main::Image2));
-    EXPECT_EQ(banner.right - banner.left, 830);
-    EXPECT_EQ(banner.bottom - banner.top, 45);
 }
 
 TEST(MainWindow, TabGoesThroughTheControlsInDesignOrder)
@@ -321,24 +282,38 @@ TEST(MainWindow, AClickOnAFolderChoosesIt)
     EXPECT_EQ(window.Chosen(), L"core");
 }
 
-TEST(MainWindow, ArrowKeysOnlyHighlightAndEnterChooses)
+// The highlight is the choice: the arrow keys choose as they move; the start folder, highlighted but
+// not chosen, is chosen by Enter or a click on it.
+TEST(MainWindow, TheArrowKeysChooseAndEnterChoosesTheStartFolder)
 {
     World world;
     Main window(world);
     window.Open();
     const HWND tree = window.Tree();
-    testing::PressKey(tree, VK_UP, nullptr, {window.Handle()});
-    EXPECT_EQ(testing::ItemText(tree, TreeView_GetSelection(tree)), L"Photos.old");
-    EXPECT_EQ(window.window->FolderListPath(), core::Clean(world.work));
     EXPECT_EQ(window.Chosen(), L"");
     testing::PressKey(tree, VK_RETURN, nullptr, {window.Handle()});
+    EXPECT_EQ(window.window->FolderListPath(), core::Clean(world.work));
+    EXPECT_EQ(window.Chosen(), L"work");
+    testing::PressKey(tree, VK_UP, nullptr, {window.Handle()});
+    EXPECT_EQ(testing::ItemText(tree, TreeView_GetSelection(tree)), L"Photos.old");
     EXPECT_EQ(window.window->FolderListPath(), core::Clean(world.drive / "Photos.old"));
     EXPECT_EQ(window.Chosen(), L"Photos");
-    // A click on the highlighted folder chooses it too.
-    testing::PressKey(tree, VK_UP, nullptr, {window.Handle()});
-    EXPECT_EQ(window.Chosen(), L"Photos");
-    window.ClickItem(TreeView_GetSelection(tree));
-    EXPECT_EQ(window.Chosen(), L"cherry");
+    testing::PressKey(tree, VK_HOME, nullptr, {window.Handle()});
+    EXPECT_EQ(window.Chosen(), L"apple");
+    testing::PressKey(tree, VK_DOWN, nullptr, {window.Handle()});
+    EXPECT_EQ(window.Chosen(), L"Banana");
+    EXPECT_TRUE(world.messages.shown.empty());
+}
+
+TEST(MainWindow, AClickOnTheHighlightedStartFolderChoosesIt)
+{
+    World world;
+    Main window(world);
+    window.Open();
+    ASSERT_EQ(window.Chosen(), L"");
+    window.ClickItem(TreeView_GetSelection(window.Tree()));
+    EXPECT_EQ(window.window->FolderListPath(), core::Clean(world.work));
+    EXPECT_EQ(window.Chosen(), L"work");
 }
 
 struct DriveCase
@@ -360,8 +335,9 @@ class DriveCheck : public ::testing::TestWithParam<DriveCase>
 {
 };
 
-// Every drive that is not a fixed disk leads back to the system drive with one message.
-TEST_P(DriveCheck, RefusesAllButFixedDisks)
+// The drive list is wired to the core's check: a refused drive is told and the tree goes back to the
+// system drive; a drive the tree cannot read is not ready; another fixed disk shows its folders.
+TEST_P(DriveCheck, IsWiredToTheDriveList)
 {
     const DriveCase& c = GetParam();
     World world;
@@ -400,30 +376,10 @@ INSTANTIATE_TEST_SUITE_P(
     Main, DriveCheck,
     ::testing::Values(
         DriveCase{"removable", "usb", DriveType::Removable, true, false, texts::NotFixedDrive},
-        DriveCase{"network", "net", DriveType::Remote, true, false, texts::NotFixedDrive},
-        DriveCase{"optical", "cd", DriveType::CdRom, true, false, texts::NotFixedDrive},
-        DriveCase{"ram_disk", "ram", DriveType::RamDisk, true, false, texts::NotFixedDrive},
-        DriveCase{"unknown_type", "other", DriveType::Unknown, true, false, texts::NotFixedDrive},
         DriveCase{"not_ready", "missing", DriveType::NoRootDir, false, false, texts::NotRecognisedDrive},
         DriveCase{"drive_part_unknown", "blind", DriveType::Fixed, true, true, texts::NotRecognisedDrive},
         DriveCase{"another_fixed_disk", "second", DriveType::Fixed, true, false, ""}),
     platform::win32::testing::CaseName());
-
-TEST(MainWindow, ASystemDriveThatFailsTooIsToldOnceMoreAndStays)
-{
-    World world;
-    world.drives.entries[0].type = DriveType::Remote;
-    world.Folder("usb");
-    world.drives.entries.push_back({world.dir / "usb", DriveType::Removable});
-    Main window(world);
-    window.Open();
-    window.ChooseDrive(world.dir / "usb");
-    ASSERT_EQ(world.messages.shown.size(), 2u);
-    EXPECT_EQ(world.messages.shown[0].text, texts::NotFixedDrive);
-    EXPECT_EQ(world.messages.shown[1].text, texts::NotFixedDrive);
-    EXPECT_EQ(window.window->CurrentDrive(), core::Clean(world.drive));
-    EXPECT_EQ(window.window->FolderListPath(), core::Clean(world.drive));
-}
 
 TEST(MainWindow, ListsEveryDriveByItsNameAndTheKeyboardChangesDrive)
 {
@@ -603,58 +559,27 @@ TEST(MainWindow, ReadingTheTreeAfreshKeepsOpenBranchesAndTheScrollPosition)
     EXPECT_TRUE(expanded(ItemNamed(tree, TVI_ROOT, L"apple")));
 }
 
-struct BannerCase
-{
-    const char* name;
-    bool opens;
-};
-
-std::ostream& operator<<(std::ostream& out, const BannerCase& c)
-{
-    return out << c.name;
-}
-
-class Banner : public ::testing::TestWithParam<BannerCase>
-{
-};
-
-TEST_P(Banner, AClickOpensTheInstructionsOrSaysWhereTheyAre)
+TEST(MainWindow, AClickOnTheBannerOpensTheInstructions)
 {
     World world;
-    world.browser.result = GetParam().opens;
     Main window(world);
     window.Open();
     testing::Click(window.Control(main::Image2), {276, 15});
     EXPECT_EQ(world.browser.opened, std::vector<std::string>{world.services.productPage});
-    if (GetParam().opens) {
-        EXPECT_TRUE(world.messages.shown.empty());
-        return;
-    }
-    ASSERT_EQ(world.messages.shown.size(), 1u);
-    EXPECT_EQ(world.messages.shown[0].text, texts::Fill(texts::BrowserFailed, {world.services.productPage}));
-    EXPECT_EQ(world.messages.shown[0].icon, Icon::Exclamation);
+    EXPECT_TRUE(world.messages.shown.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Main, Banner,
-                         ::testing::Values(BannerCase{"browser_opens", true},
-                                           BannerCase{"no_browser", false}),
-                         platform::win32::testing::CaseName());
-
-TEST(MainWindow, TheResetCommandAsksFirst)
+// The command is the window flow's, which asks first: the window only reports it, and stays.
+TEST(MainWindow, TheResetCommandIsReported)
 {
     World world;
     Main window(world);
     window.Open();
-    world.messages.QueueAnswer(core::Answer::No);
-    ::SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(main::CreaSecPass, 0), 0);
-    ASSERT_EQ(world.messages.shown.size(), 1u);
-    EXPECT_EQ(world.messages.shown[0].text, texts::ResetQuestion());
-    EXPECT_EQ(world.messages.shown[0].icon, Icon::Information);
-    EXPECT_EQ(world.messages.shown[0].buttons, core::Buttons::YesNo);
-    EXPECT_EQ(window.resets, 0);
-    world.messages.QueueAnswer(core::Answer::Yes);
     ::SendMessageW(window.Handle(), WM_COMMAND, MAKEWPARAM(main::CreaSecPass, 0), 0);
     EXPECT_EQ(window.resets, 1);
+    EXPECT_TRUE(world.messages.shown.empty());
+    EXPECT_NE(window.window->Handle(), nullptr);
+    EXPECT_EQ(window.unloads, 0);
 }
 
 TEST(MainWindow, ClosingItUnloadsIt)

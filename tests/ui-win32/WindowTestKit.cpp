@@ -104,6 +104,29 @@ LOGFONTW FontOf(HWND control)
     return font;
 }
 
+void ExpectDesign(HWND window, const core::design::Window& design, std::span<const ControlKind> kinds,
+                  UINT dpi)
+{
+    const int dots = static_cast<int>(dpi);
+    const auto pixels = [dots](int twips) { return core::design::TwipsToPixels(twips, dots); };
+    for (const ControlKind& kind : kinds) {
+        const core::design::Control* control = design.Find(kind.name);
+        ASSERT_NE(control, nullptr) << kind.name;
+        const HWND handle = ::GetDlgItem(window, kind.id);
+        ASSERT_NE(handle, nullptr) << kind.name;
+        const RECT place = PlaceOf(handle);
+        EXPECT_EQ(place.left, pixels(control->x)) << kind.name;
+        EXPECT_EQ(place.top, pixels(control->y)) << kind.name;
+        EXPECT_EQ(place.right - place.left, pixels(control->width)) << kind.name;
+        EXPECT_EQ(place.bottom - place.top, pixels(control->height)) << kind.name;
+        const LOGFONTW font = FontOf(handle);
+        const bool hasFont = control->points > 0;
+        EXPECT_EQ(std::wstring(font.lfFaceName), hasFont ? L"Arial" : L"") << kind.name;
+        EXPECT_EQ(font.lfHeight, hasFont ? -core::design::FontPixels(control->points, dots) : 0) << kind.name;
+        EXPECT_EQ(font.lfWeight >= FW_BOLD, control->bold) << kind.name;
+    }
+}
+
 std::wstring ItemText(HWND tree, HTREEITEM item)
 {
     wchar_t text[MAX_PATH] = {};

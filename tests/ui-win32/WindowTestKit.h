@@ -12,10 +12,14 @@
 #include <bolthold/platform/os/FileSystem.h>
 #include <bolthold/platform/win32/MessagePump.h>
 
+#include <bolthold/core/Design.h>
+
 #include "App.h"
+#include "Ids.h"
 #include "TempDir.h"
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +87,11 @@ bool Above(HWND a, HWND b);
 // A control's rectangle in its parent's client area.
 RECT PlaceOf(HWND control);
 LOGFONTW FontOf(HWND control);
+
+// Every control of window where the design puts it at dpi, in its Arial of the design's size and
+// weight (a picture has no font).
+void ExpectDesign(HWND window, const core::design::Window& design, std::span<const ControlKind> kinds,
+                  UINT dpi);
 
 // The tree view's items below parent (TVI_ROOT for the top), by text.
 std::vector<std::wstring> ItemTexts(HWND tree, HTREEITEM parent);

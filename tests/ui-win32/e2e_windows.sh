@@ -122,9 +122,19 @@ screenshot() {
 
 # Puts $1 on the clipboard (typing letters beyond ASCII is not reliable) and pastes it.
 paste() {
-    [ -n "$clip_pid" ] && kill "$clip_pid" 2>/dev/null || true
+    if [ -n "$clip_pid" ]; then
+        kill "$clip_pid" 2>/dev/null || true
+        wait "$clip_pid" 2>/dev/null || true
+    fi
     printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
     clip_pid=$!
+    # xclip holds the clipboard only once it has read its input: a paste before that finds it empty.
+    local tries
+    for tries in $(seq 100); do
+        [ "$(timeout -k 1 2 xclip -o -selection clipboard 2>/dev/null)" = "$1" ] && break
+        sleep 0.05
+    done
+    [ "$(timeout -k 1 2 xclip -o -selection clipboard 2>/dev/null)" = "$1" ] || fail "the clipboard does not hold the text"
     xdotool key --clearmodifiers ctrl+v
 }
 

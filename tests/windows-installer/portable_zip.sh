@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The portable .zip: exactly bolthold.exe and instructions.html, as built, with fixed modes and no
-# extra fields; two more builds, under another umask, time zone, folder and with other file times
-# and modes of their inputs, give the same bytes as the build's; SOURCE_DATE_EPOCH sets the time.
+# extra fields; one more build, under another umask, time zone, folder and with other file times
+# and modes of its inputs, gives the same bytes as the build's; SOURCE_DATE_EPOCH sets the time.
 # Usage: portable_zip.sh BUILT.zip make-portable-zip.sh SOURCE_DIR PROGRAM.exe INSTRUCTIONS.html WORK_DIR
 set -euo pipefail
 [ $# -eq 6 ] || { echo "usage: $0 BUILT.zip MAKE_ZIP SOURCE_DIR PROGRAM.exe PAGE.html WORK_DIR" >&2; exit 2; }
@@ -24,8 +24,8 @@ extra=$(zipinfo -v "$built" | grep -c 'length of extra field: *0 bytes' || true)
 [ "$extra" -eq 2 ] || fail "members with extra fields: $(zipinfo -v "$built" | grep 'extra field')"
 echo "ok: the .zip holds bolthold.exe (755) and instructions.html (644) as built, with no extra fields"
 
-# Another build, as differently as the inputs allow: copies with other times and modes, another
-# folder, umask and time zone.
+# One more build, as differently from the build's as the inputs allow: copies with other times and
+# modes, another folder, umask and time zone.
 mkdir -p "$work/other/inputs"
 cp "$program" "$work/other/inputs/program.exe"
 cp "$page" "$work/other/inputs/page.html"
@@ -33,10 +33,8 @@ chmod 0600 "$work/other/inputs/program.exe" "$work/other/inputs/page.html"
 touch -d '2001-02-03 04:05:06' "$work/other/inputs/program.exe" "$work/other/inputs/page.html"
 (umask 077 && TZ=Pacific/Auckland bash "$make_zip" "$work/other/second.zip" "$source_dir" \
     "$work/other/inputs/program.exe" "$work/other/inputs/page.html")
-(umask 022 && TZ=UTC bash "$make_zip" "$work/first.zip" "$source_dir" "$program" "$page")
-cmp "$work/first.zip" "$work/other/second.zip" || fail "two builds of the .zip differ"
-cmp "$built" "$work/first.zip" || fail "the built .zip differs from a new build of it"
-echo "ok: two more builds give the same bytes as the build's"
+cmp "$built" "$work/other/second.zip" || fail "a second build of the .zip differs from the build's"
+echo "ok: one more build gives the same bytes as the build's"
 
 SOURCE_DATE_EPOCH=1700000000 bash "$make_zip" "$work/dated.zip" "$source_dir" "$program" "$page"
 [ "$(zipinfo -T "$work/dated.zip" | awk '$2 == "3.0" { print $7 }' | sort -u)" = "20231114.221320" ] ||

@@ -5,7 +5,8 @@
 namespace bolthold::ui {
 namespace {
 
-// Unloads a window that may be running one of its own handlers: close now, free later.
+// Unloads a window that may be running one of its own handlers: close now, free later. Its report of
+// the closing finds it no longer loaded.
 template <typename Window> void Unload(QPointer<Window>& window)
 {
     if (Window* loaded = window.data()) {
@@ -18,7 +19,8 @@ template <typename Window> void Unload(QPointer<Window>& window)
 } // namespace
 
 App::App(const core::Services& services, BodyFactory body, QObject* parent)
-    : QObject(parent), services_(services), body_(std::move(body))
+    : QObject(parent), services_(services), body_(std::move(body)),
+      flow_(*this, services_.messages, services_.pump)
 {
 }
 
@@ -30,10 +32,10 @@ App::~App()
 
 void App::Start()
 {
-    // The closing rule below decides when the application ends; during a reset no window is shown
-    // for a moment, which must not end it.
+    // The flow decides when the application ends; during a reset no window is shown for a moment,
+    // which must not end it.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    ShowGate(core::GatePurpose::Start);
+    flow_.Start();
 }
 
 void App::BringToFront()
@@ -48,75 +50,55 @@ void App::BringToFront()
 
 void App::ShowGate(core::GatePurpose purpose)
 {
-    gate_ = new password(services_, purpose);
-    gate_->setAttribute(Qt::WA_DeleteOnClose, false);
-    connect(gate_, &password::passed, this, &App::GatePassed);
-    connect(gate_, &password::abandoned, this, &App::GateAbandoned);
-    gate_->show();
+    auto* gate = new password(services_, purpose);
+    gate_ = gate;
+    gate->setAttribute(Qt::WA_DeleteOnClose, false);
+    connect(gate, &password::passed, this, [this, gate] {
+        if (gate_ == gate)
+            flow_.GatePassed();
+    });
+    connect(gate, &password::abandoned, this, [this, gate] {
+        if (gate_ != gate)
+            return;
+        gate_.clear();
+        gate->deleteLater();
+        flow_.GateAbandoned();
+    });
+    gate->show();
 }
 
-void App::GatePassed()
+void App::UnloadGate()
 {
-    // Centred on the gate, which stands where the main window should appear.
-    const QPoint centre = gate_ ? gate_->frameGeometry().center() : QPoint();
-    main_ = new Form1(services_.messages, services_.productPage, body_);
-    connect(main_, &Form1::resetConfirmed, this, &App::ResetPassword);
-    connect(main_, &Form1::unloaded, this, &App::MainUnloaded);
-    main_->adjustSize();
-    if (!centre.isNull())
-        main_->move(centre - main_->rect().center());
-    main_->show();
     Unload(gate_);
 }
 
-void App::GateAbandoned()
+void App::ShowMain()
 {
-    if (gate_) {
-        gate_->deleteLater();
-        gate_.clear();
-    }
-    // Closing the gate while the main window is not loaded ends the application; after a reset the
-    // old password is still the one in force.
-    if (!main_)
-        End();
-}
-
-void App::ResetPassword()
-{
-    if (resetting_ || !main_)
-        return;
-    resetting_ = true;
-    services_.pump.ProcessPending();
-    Unload(main_);
-    services_.pump.ProcessPending();
-    resetting_ = false;
-    if (!ended_)
-        ShowGate(core::GatePurpose::Reset);
-}
-
-void App::MainUnloaded()
-{
-    if (main_) {
-        main_->deleteLater();
+    // Centred on the gate, which stands where the main window should appear.
+    const QPoint centre = gate_ ? gate_->frameGeometry().center() : QPoint();
+    auto* main = new Form1(services_.productPage, body_);
+    main_ = main;
+    connect(main, &Form1::resetRequested, this, [this] { flow_.ResetPassword(); });
+    connect(main, &Form1::unloaded, this, [this, main] {
+        if (main_ != main)
+            return;
         main_.clear();
-    }
-    if (resetting_)
-        return;
-    // Closing the main window unloads both windows.
-    if (password* gate = gate_.data()) {
-        gate_.clear();
-        gate->disconnect(this);
-        gate->close();
-        gate->deleteLater();
-    }
-    End();
+        main->deleteLater();
+        flow_.MainUnloaded();
+    });
+    main->adjustSize();
+    if (!centre.isNull())
+        main->move(centre - main->rect().center());
+    main->show();
 }
 
-void App::End()
+void App::UnloadMain()
 {
-    if (ended_)
-        return;
-    ended_ = true;
+    Unload(main_);
+}
+
+void App::Ended()
+{
     emit ended();
 }
 

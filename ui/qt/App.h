@@ -6,12 +6,13 @@
 #include "Form1.h"
 #include "password.h"
 #include <bolthold/core/Services.h>
+#include <bolthold/core/WindowFlow.h>
 
 namespace bolthold::ui {
 
-// Start-up and the flow between the two windows: the gate first, the main window once it passes,
-// back to the gate on a password reset. The application ends when no window is loaded.
-class App : public QObject
+// The two windows in Qt, driven by the core's window flow: the gate first, the main window once it
+// passes, back to the gate on a password reset. The application ends when no window is loaded.
+class App : public QObject, private core::FlowWindows
 {
     Q_OBJECT
 
@@ -34,19 +35,17 @@ signals:
     void ended();
 
 private:
-    void ShowGate(core::GatePurpose purpose);
-    void GatePassed();
-    void GateAbandoned();
-    void ResetPassword();
-    void MainUnloaded();
-    void End();
+    void ShowGate(core::GatePurpose purpose) override;
+    void UnloadGate() override;
+    void ShowMain() override;
+    void UnloadMain() override;
+    void Ended() override;
 
     core::Services services_;
     BodyFactory body_;
     QPointer<password> gate_;
     QPointer<Form1> main_;
-    bool resetting_ = false;
-    bool ended_ = false;
+    core::WindowFlow flow_;
 };
 
 } // namespace bolthold::ui

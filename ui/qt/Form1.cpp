@@ -6,20 +6,22 @@
 
 #include <bolthold/core/Texts.h>
 
+#include "Layout.h"
 #include "QtText.h"
 
 #include "ui_Form1.h"
 
 namespace bolthold::ui {
 
-Form1::Form1(core::Messages& messages, const std::string& productPage, const BodyFactory& body,
-             QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::Form1>()), messages_(messages)
+Form1::Form1(const std::string& productPage, const BodyFactory& body, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::Form1>())
 {
     ui->setupUi(this);
     setWindowTitle(Q(core::texts::MainCaption(productPage)));
     ui->Help->setTitle(Q(core::texts::FileMenu));
     ui->CreaSecPass->setText(Q(core::texts::ResetCommand));
+    ui->ClientArea->setFixedSize(ClientSize(core::design::Main));
+    ui->ClientArea->setFont(Arial(ui->ClientArea->font(), core::design::Main.points));
 
     // The client area takes the menu's colour.
     QPalette palette = ui->ClientArea->palette();
@@ -34,18 +36,10 @@ Form1::Form1(core::Messages& messages, const std::string& productPage, const Bod
     // The working controls sit at fixed positions: the window keeps its designed size.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(ui->CreaSecPass, &QAction::triggered, this, &Form1::CreaSecPass_Click);
+    connect(ui->CreaSecPass, &QAction::triggered, this, &Form1::resetRequested);
 }
 
 Form1::~Form1() = default;
-
-void Form1::CreaSecPass_Click()
-{
-    if (messages_.Show(core::texts::ResetQuestion(), core::Icon::Information, core::Buttons::YesNo) !=
-        core::Answer::Yes)
-        return;
-    emit resetConfirmed();
-}
 
 void Form1::closeEvent(QCloseEvent* event)
 {

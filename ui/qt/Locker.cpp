@@ -1,10 +1,7 @@
 #include "Locker.h"
 #include "ui_Locker.h"
 
-#include <bolthold/core/DriveCheck.h>
-#include <bolthold/core/FolderNames.h>
-#include <bolthold/core/Texts.h>
-
+#include "Layout.h"
 #include "QtText.h"
 
 #include <QDir>
@@ -27,11 +24,6 @@ QString Clean(const QString& path)
     return QDir::cleanPath(QDir::fromNativeSeparators(path));
 }
 
-QString Native(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // The core's rule on cleaned Qt paths, without converting: the folder filter asks it for every row.
 bool IsSameOrInside(const QString& inner, const QString& outer)
 {
@@ -46,15 +38,6 @@ bool IsSameOrInside(const QString& inner, const QString& outer)
         return false;
     return inner.size() == outer.size() || outer.endsWith(QLatin1Char('/')) ||
            inner.at(outer.size()) == QLatin1Char('/');
-}
-
-void UseArial(QWidget* widget, qreal points)
-{
-    // A .ui file takes whole points only.
-    QFont font = widget->font();
-    font.setFamily(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    widget->setFont(font);
 }
 
 // How long the list must stay still after the start folder's folder was read before it is brought
@@ -131,66 +114,35 @@ private:
 };
 
 Locker::Locker(const core::Services& services, QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<::Ui::Locker>()), services_(services),
-      lock_(services.settings, services.fileSystem, services.drives, services.messages)
+    : QWidget(parent), ui(std::make_unique<::Ui::Locker>()), choice_(services, *this)
 {
     ui->setupUi(this);
-    ui->Dir1->setToolTip(Q(core::texts::FolderListTip));
-    ui->Label1->setText(Q(core::texts::ChosenFolderLabel));
-    ui->Text1->setToolTip(Q(core::texts::ChosenFolderTip));
-    ui->Protect->setText(Q(core::texts::LockButton));
-    ui->Protect->setToolTip(Q(core::texts::LockTip));
-    ui->Unprotect->setText(Q(core::texts::UnlockButton));
-    ui->Unprotect->setToolTip(Q(core::texts::UnlockTip));
-    ui->Command5->setText(Q(core::texts::ShowButton));
-    UseArial(ui->Drive1, 8.25);
-    UseArial(ui->Dir1, 8.25);
-    UseArial(ui->Label1, 8.25);
-    UseArial(ui->Text1, 8.25);
-    UseArial(ui->Protect, 13.5);
-    UseArial(ui->Unprotect, 13.5);
-    UseArial(ui->Command5, 8.25);
+    LayOut(core::design::Main, this);
+    setMinimumSize(ClientSize(core::design::Main));
 
+    // The start folder is brought into view once the list has stopped changing after its folder was
+    // read; every change meanwhile puts that moment off.
+    revealTimer_ = new QTimer(this);
+    revealTimer_->setSingleShot(true);
+    revealTimer_->setInterval(RevealSettleMs);
     model_ = NewModel();
-    filter_ = new DriveFolderFilter(services_.drives, this);
+    filter_ = new DriveFolderFilter(services.drives, this);
     filter_->setSourceModel(model_);
     ui->Dir1->setModel(filter_);
     for (int column = 1; column < model_->columnCount(); ++column)
         ui->Dir1->hideColumn(column);
 
-    FillDriveList();
-
-    // The folder list starts at the working directory, on its drive; nothing is chosen yet, so the
-    // change handler does not run and the text box stays empty.
-    const QString workDir = Clean(QDir::currentPath());
-    QString start = DriveRootOf(workDir);
-    if (DriveIndex(start) < 0)
-        start = Clean(FromPath(services_.drives.SystemDrive()));
-    {
-        const QSignalBlocker blocker(ui->Drive1);
-        ui->Drive1->setCurrentIndex(DriveIndex(start));
-    }
-    if (ShowDrive(start)) {
-        dirPath_ = start;
-        refreshing_ = true;
-        if (IsSameOrInside(workDir, start) && workDir != start) {
-            SelectInView(workDir);
-            if (ui->Dir1->currentIndex().isValid())
-                dirPath_ = workDir;
-            // Its neighbours are read in the background, however many: it is brought into view
-            // once they are all in, unless the user has moved the list by then.
-            revealPending_ = dirPath_;
-        }
-        refreshing_ = false;
-    }
-
+    choice_.Start();
     // The folder list is where the user starts.
     ui->Dir1->setFocus();
 
-    connect(ui->Drive1, &QComboBox::currentIndexChanged, this, &Locker::Drive1Changed);
+    connect(ui->Drive1, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            choice_.DriveChosen(static_cast<std::size_t>(index));
+    });
     connect(ui->Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, &Locker::Dir1Changed);
-    // A click or Enter on the highlighted folder chooses it too: it may be highlighted without being
-    // chosen (the start folder), and the user cannot tell the difference.
+    // A click or Enter on the highlighted folder chooses it too: the start folder is highlighted
+    // without being chosen.
     connect(ui->Dir1, &QTreeView::clicked, this, &Locker::Dir1Chosen);
     connect(ui->Dir1, &QTreeView::activated, this, &Locker::Dir1Chosen);
     // The user's own scrolling or clicking wins over bringing the start folder into view.
@@ -199,11 +151,6 @@ Locker::Locker(const core::Services& services, QWidget* parent)
             [this] { revealPending_.clear(); });
     // A folder that comes back (Unlock) is shown as chosen again, without moving the list.
     connect(filter_, &QAbstractItemModel::rowsInserted, this, &Locker::FolderRowsInserted);
-    // The start folder is brought into view once the list has stopped changing after its folder was
-    // read; every change meanwhile puts that moment off.
-    revealTimer_ = new QTimer(this);
-    revealTimer_->setSingleShot(true);
-    revealTimer_->setInterval(RevealSettleMs);
     connect(revealTimer_, &QTimer::timeout, this, &Locker::RevealStartFolder);
     const auto putOff = [this] {
         if (revealTimer_->isActive())
@@ -211,10 +158,10 @@ Locker::Locker(const core::Services& services, QWidget* parent)
     };
     connect(filter_, &QAbstractItemModel::rowsInserted, this, putOff);
     connect(filter_, &QAbstractItemModel::layoutChanged, this, putOff);
-    connect(ui->Image2, &BannerLabel::clicked, this, &Locker::Image2Clicked);
-    connect(ui->Protect, &QPushButton::clicked, this, &Locker::ProtectClicked);
-    connect(ui->Unprotect, &QPushButton::clicked, this, &Locker::UnprotectClicked);
-    connect(ui->Command5, &QPushButton::clicked, this, &Locker::Command5Clicked);
+    connect(ui->Image2, &BannerLabel::clicked, this, [this] { choice_.OpenInstructions(); });
+    connect(ui->Protect, &QPushButton::clicked, this, [this] { choice_.Lock(Utf8(ui->Text1->text())); });
+    connect(ui->Unprotect, &QPushButton::clicked, this, [this] { choice_.Unlock(); });
+    connect(ui->Command5, &QPushButton::clicked, this, [this] { choice_.ShowLocked(); });
 }
 
 Locker::~Locker() = default;
@@ -236,43 +183,38 @@ QFileSystemModel* Locker::NewModel()
     return model;
 }
 
-QString Locker::CurrentDrive() const
+QString Locker::FolderListPath() const
 {
-    return ui->Drive1->currentData().toString();
+    return Chosen();
 }
 
-void Locker::FillDriveList()
+QString Locker::Chosen() const
+{
+    return Clean(FromPath(choice_.Chosen()));
+}
+
+QString Locker::CurrentDrive() const
+{
+    return Clean(FromPath(choice_.CurrentDrive()));
+}
+
+void Locker::ListDrives(const std::vector<core::DriveEntry>& drives)
 {
     const QSignalBlocker blocker(ui->Drive1);
     ui->Drive1->clear();
-    try {
-        for (const auto& drive : services_.drives.List())
-            ui->Drive1->addItem(QString::fromStdString(drive.DisplayName()), Clean(FromPath(drive.root)));
-    } catch (const std::exception&) {
-    }
-    // The drive check falls back to the system drive, so it must be there to fall back to.
-    const QString system = Clean(FromPath(services_.drives.SystemDrive()));
-    if (DriveIndex(system) < 0)
-        ui->Drive1->insertItem(0, Native(system), system);
+    for (const core::DriveEntry& drive : drives)
+        ui->Drive1->addItem(Q(drive.name), Clean(FromPath(drive.root)));
 }
 
-int Locker::DriveIndex(const QString& root) const
+void Locker::SelectDrive(std::size_t index)
 {
-    return ui->Drive1->findData(root);
+    const QSignalBlocker blocker(ui->Drive1);
+    ui->Drive1->setCurrentIndex(static_cast<int>(index));
 }
 
-QString Locker::DriveRootOf(const QString& path) const
+bool Locker::ShowDrive(const std::filesystem::path& drive)
 {
-    try {
-        const auto root = services_.drives.DriveOf(ToPath(path));
-        return root.empty() ? QString() : Clean(FromPath(root));
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-bool Locker::ShowDrive(const QString& root)
-{
+    const QString root = Clean(FromPath(drive));
     const QDir dir(root);
     if (root.isEmpty() || !dir.exists() || !dir.isReadable())
         return false;
@@ -286,34 +228,51 @@ bool Locker::ShowDrive(const QString& root)
     return true;
 }
 
-void Locker::SelectInView(const QString& path)
+bool Locker::Highlight(const std::filesystem::path& folder)
 {
+    return SelectInView(Clean(FromPath(folder)));
+}
+
+bool Locker::HighlightStart(const std::filesystem::path& folder)
+{
+    if (!Highlight(folder))
+        return false;
+    // Its neighbours are read in the background, however many: it is brought into view once they
+    // are all in, unless the user has moved the list by then.
+    revealPending_ = Clean(FromPath(folder));
+    return true;
+}
+
+bool Locker::SelectInView(const QString& path)
+{
+    refreshing_ = true;
+    bool shown = false;
     if (path == driveRoot_) {
         ui->Dir1->setCurrentIndex(QModelIndex());
-        return;
+    } else if (const QModelIndex index = filter_->mapFromSource(model_->index(path)); index.isValid()) {
+        ui->Dir1->setCurrentIndex(index);
+        ui->Dir1->scrollTo(index);
+        shown = true;
     }
-    const QModelIndex index = filter_->mapFromSource(model_->index(path));
-    if (!index.isValid())
+    refreshing_ = false;
+    return shown;
+}
+
+void Locker::ShowChosenText(const std::string& text)
+{
+    ui->Text1->setText(Q(text));
+}
+
+void Locker::FoldersMoved(const std::filesystem::path&, bool chosenMoved)
+{
+    // The model learns of a move from the file system a moment later. The chosen folder's row must
+    // not be current then, or the list would choose a neighbour in its place; open branches and the
+    // scroll position stay as the user left them.
+    if (!chosenMoved)
         return;
-    ui->Dir1->setCurrentIndex(index);
-    ui->Dir1->scrollTo(index);
-}
-
-QString Locker::ChosenName() const
-{
-    // A drive's root has no name of its own, wherever the drive is mounted.
-    return dirPath_ == driveRoot_ ? QString() : Q(core::BaseName(ToPath(dirPath_)));
-}
-
-void Locker::SetPath(const QString& path)
-{
-    if (path == dirPath_)
-        return; // the same path raises no change
-    dirPath_ = path;
-    SelectInView(path);
-    // The change handler shows the base name; going back to the drive keeps this folder, which is
-    // on it.
-    ui->Text1->setText(ChosenName());
+    refreshing_ = true;
+    ui->Dir1->setCurrentIndex(QModelIndex());
+    refreshing_ = false;
 }
 
 bool Locker::SetFolderListPath(const QString& path)
@@ -322,15 +281,20 @@ bool Locker::SetFolderListPath(const QString& path)
     if (driveRoot_.isEmpty() || !IsSameOrInside(clean, driveRoot_))
         return false;
     if (clean == driveRoot_) {
-        SetPath(clean);
+        // The drive's root has no row: the list without a highlight stands for it.
+        choice_.FolderHighlighted(ToPath(clean));
         return true;
     }
     const QModelIndex index = filter_->mapFromSource(model_->index(clean));
     if (!index.isValid())
         return false;
-    ui->Dir1->setCurrentIndex(index);
-    ui->Dir1->scrollTo(index);
-    return dirPath_ == clean;
+    if (index == ui->Dir1->currentIndex()) {
+        choice_.FolderActivated(ToPath(clean));
+    } else {
+        ui->Dir1->setCurrentIndex(index);
+        ui->Dir1->scrollTo(index);
+    }
+    return Chosen() == clean;
 }
 
 void Locker::RevealStartFolder()
@@ -348,23 +312,14 @@ void Locker::RevealStartFolder()
     ui->Dir1->scrollTo(index);
 }
 
-void Locker::ForgetFolderRow()
-{
-    // The model learns of the move from the file system a moment later and drops the row; were it
-    // still current then, the list would choose a neighbour in its place. Open branches and the
-    // scroll position stay as the user left them.
-    refreshing_ = true;
-    ui->Dir1->setCurrentIndex(QModelIndex());
-    refreshing_ = false;
-}
-
 void Locker::FolderRowsInserted(const QModelIndex& parent, int first, int last)
 {
-    if (ui->Dir1->currentIndex().isValid() || dirPath_ == driveRoot_ || ParentOf(dirPath_) != PathOf(parent))
+    const QString chosen = Chosen();
+    if (ui->Dir1->currentIndex().isValid() || chosen == driveRoot_ || ParentOf(chosen) != PathOf(parent))
         return;
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = filter_->index(row, 0, parent);
-        if (PathOf(index) == dirPath_) {
+        if (PathOf(index) == chosen) {
             // Chosen again where it is: the list stays where the user scrolled it.
             refreshing_ = true;
             const bool autoScroll = ui->Dir1->hasAutoScroll();
@@ -382,89 +337,19 @@ QString Locker::PathOf(const QModelIndex& index) const
     return index.isValid() ? Clean(model_->filePath(filter_->mapToSource(index))) : driveRoot_;
 }
 
-void Locker::Drive1Changed(int index)
-{
-    const QString root = ui->Drive1->itemData(index).toString();
-    const QString system = Clean(FromPath(services_.drives.SystemDrive()));
-    core::DriveVerdict verdict = core::DriveVerdict::NotRecognised;
-    try {
-        // The folder list goes to the drive; a drive that cannot be read is not ready.
-        if (ShowDrive(root)) {
-            SetPath(DriveRootOf(dirPath_) == root ? dirPath_ : root);
-            verdict = core::CheckDrive(services_.drives, ToPath(dirPath_));
-        }
-    } catch (const std::exception&) {
-        verdict = core::DriveVerdict::NotRecognised;
-    }
-    if (const auto notice = core::DriveNotice(verdict)) {
-        services_.messages.Tell(notice);
-        // Back to the system drive; setting the drive list to the drive it already shows raises
-        // nothing.
-        ui->Drive1->setCurrentIndex(DriveIndex(system));
-    }
-}
-
 void Locker::Dir1Changed(const QModelIndex& current)
 {
     if (refreshing_)
         return;
     revealPending_.clear();
-    const QString path = PathOf(current);
-    if (path == dirPath_)
-        return;
-    Choose(path);
+    choice_.FolderHighlighted(ToPath(PathOf(current)));
 }
 
 void Locker::Dir1Chosen(const QModelIndex& index)
 {
     if (refreshing_ || !index.isValid() || index != ui->Dir1->currentIndex())
         return;
-    Choose(PathOf(index));
-}
-
-void Locker::Choose(const QString& path)
-{
-    dirPath_ = path;
-    // The text box shows the chosen folder's base name.
-    ui->Text1->setText(ChosenName());
-    // Then back to the drive list's drive, which keeps the folder already shown on that drive: the
-    // chosen folder. Only a path off the drive goes to its root.
-    if (!IsSameOrInside(dirPath_, driveRoot_))
-        SetPath(driveRoot_);
-}
-
-void Locker::Image2Clicked()
-{
-    const std::string& page = services_.productPage;
-    if (!services_.browser.Open(page))
-        services_.messages.Show(core::texts::Fill(core::texts::BrowserFailed, {page}),
-                                core::Icon::Exclamation);
-}
-
-void Locker::Finish(const core::CommandResult& result)
-{
-    services_.messages.Tell(result.notice);
-}
-
-void Locker::ProtectClicked()
-{
-    const core::CommandResult result =
-        lock_.Lock(ToPath(dirPath_), Utf8(ui->Text1->text()), core::Places::Current(services_.environment));
-    // Lock moves the chosen folder itself. Unlock moves no folder the list can have chosen (the
-    // locked one is hidden), so there the chosen folder keeps its row.
-    if (result.foldersMoved)
-        ForgetFolderRow();
-    Finish(result);
-}
-
-void Locker::UnprotectClicked()
-{
-    Finish(lock_.Unlock(core::Places::Current(services_.environment)));
-}
-
-void Locker::Command5Clicked()
-{
-    Finish(lock_.Show());
+    choice_.FolderActivated(ToPath(PathOf(index)));
 }
 
 } // namespace bolthold::ui

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include <bolthold/core/FolderLock.h>
+#include <bolthold/core/FolderChoice.h>
 #include <bolthold/core/Services.h>
 
 class QFileSystemModel;
@@ -21,16 +24,18 @@ namespace bolthold::ui {
 class DriveFolderFilter;
 
 // The main window's working controls: the drive and folder lists that choose a folder, and the
-// Lock, Unlock and Show Locked Folder buttons, each one call into the core.
-class Locker : public QWidget
+// Lock, Unlock and Show Locked Folder buttons. What they do is the core's folder choice; this widget
+// shows it with Qt's models, reading large folders in the background.
+class Locker : public QWidget, private core::FolderView
 {
     Q_OBJECT
 public:
     explicit Locker(const core::Services& services, QWidget* parent = nullptr);
     ~Locker() override;
 
-    // The folder chosen in the folder list, as a full path (the drive's root until one is chosen).
-    QString FolderListPath() const { return dirPath_; }
+    // The folder chosen in the folder list, as a full path (until one is chosen, the start folder or
+    // the drive's root).
+    QString FolderListPath() const;
     // Chooses path in the folder list as the user would, which runs its change handler. False when
     // the folder list cannot show path (not a folder of the current drive).
     bool SetFolderListPath(const QString& path);
@@ -38,46 +43,36 @@ public:
     QString CurrentDrive() const;
 
 private:
-    void Drive1Changed(int index);
+    // The controls as the folder choice drives them.
+    void ListDrives(const std::vector<core::DriveEntry>& drives) override;
+    void SelectDrive(std::size_t index) override;
+    bool ShowDrive(const std::filesystem::path& root) override;
+    bool Highlight(const std::filesystem::path& folder) override;
+    bool HighlightStart(const std::filesystem::path& folder) override;
+    void ShowChosenText(const std::string& text) override;
+    void FoldersMoved(const std::filesystem::path& chosen, bool chosenMoved) override;
+
     void Dir1Changed(const QModelIndex& current);
     // A click or Enter on a folder of the list.
     void Dir1Chosen(const QModelIndex& index);
-    // The change handler: path becomes the chosen folder.
-    void Choose(const QString& path);
-    void Image2Clicked();
-    void ProtectClicked();
-    void UnprotectClicked();
-    void Command5Clicked();
-    void Finish(const core::CommandResult& result);
 
     QFileSystemModel* NewModel();
-    void FillDriveList();
-    int DriveIndex(const QString& root) const;
-    QString DriveRootOf(const QString& path) const;
-    // Points the folder list at a drive; false when the drive cannot be read (not ready).
-    bool ShowDrive(const QString& root);
-    // Makes path the folder list's path; runs the change handler when it differs.
-    void SetPath(const QString& path);
-    void SelectInView(const QString& path);
-    QString ChosenName() const;
+    bool SelectInView(const QString& path);
     // Brings the start folder into view, unless the user has moved the list since the start.
     void RevealStartFolder();
-    // Lets go of the chosen folder's row before the folder moves; the chosen path stays.
-    void ForgetFolderRow();
     void FolderRowsInserted(const QModelIndex& parent, int first, int last);
     QString PathOf(const QModelIndex& index) const;
+    QString Chosen() const;
 
     std::unique_ptr<::Ui::Locker> ui;
-    core::Services services_;
-    core::FolderLock lock_;
     QFileSystemModel* model_ = nullptr;
     DriveFolderFilter* filter_ = nullptr;
     QString driveRoot_;
-    QString dirPath_;
     bool refreshing_ = false;
     // The folder to bring into view once its neighbours are read; empty once done or the user acted.
     QString revealPending_;
     QTimer* revealTimer_ = nullptr;
+    core::FolderChoice choice_;
 };
 
 } // namespace bolthold::ui

@@ -3,31 +3,29 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScreen>
 
-#include <sodium.h>
+#include <limits>
 
+#include <bolthold/core/Secret.h>
 #include <bolthold/core/Texts.h>
 
+#include "Layout.h"
 #include "QtText.h"
 #include "ui_password.h"
 
 namespace bolthold::ui {
 namespace {
 
-// The typed password as UTF-8, wiped when it goes.
-class TypedText
+// A box's text as UTF-8; Qt's own copy of the bytes is wiped at once.
+core::TypedPassword Typed(const QLineEdit* box)
 {
-public:
-    explicit TypedText(const QString& text) : bytes_(text.toUtf8()) {}
-    ~TypedText() { sodium_memzero(bytes_.data(), static_cast<std::size_t>(bytes_.size())); }
-    TypedText(const TypedText&) = delete;
-    TypedText& operator=(const TypedText&) = delete;
-    std::string_view View() const { return {bytes_.constData(), static_cast<std::size_t>(bytes_.size())}; }
-
-private:
-    QByteArray bytes_;
-};
+    QByteArray utf8 = box->text().toUtf8();
+    core::TypedPassword typed(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+    core::Wipe(utf8.data(), static_cast<std::size_t>(utf8.size()));
+    return typed;
+}
 
 } // namespace
 
@@ -37,11 +35,13 @@ password::password(const core::Services& services, core::GatePurpose purpose, QW
 {
     ui->setupUi(this);
     setWindowTitle(Q(core::texts::GateCaption));
-    ui->Label1->setText(Q(core::texts::CreatePrompt));
-    ui->Label3->setText(Q(core::texts::RepeatPrompt));
-    ui->Label2->setText(Q(core::texts::RememberPrompt));
-    ui->Command1->setText(Q(core::texts::EnterButton));
-    setFixedSize(size());
+    setFont(Arial(font(), core::design::Gate.points));
+    LayOut(core::design::Gate, this);
+    setFixedSize(ClientSize(core::design::Gate));
+    // A pasted password is kept whole: the boxes' default limit (32,767 characters) would cut it
+    // silently, and the part kept would become the password.
+    for (QLineEdit* box : {ui->Text1, ui->Text2})
+        box->setMaxLength(std::numeric_limits<int>::max());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     // Design state: only the first box and the button.
@@ -76,8 +76,8 @@ void password::Command1_Click()
 {
     core::PasswordGate::Outcome outcome;
     {
-        const TypedText typed(ui->Text1->text());
-        const TypedText repeated(ui->Text2->text());
+        const core::TypedPassword typed = Typed(ui->Text1);
+        const core::TypedPassword repeated = Typed(ui->Text2);
         outcome = gate_.Submit(typed.View(), repeated.View());
     }
     services_.messages.Tell(outcome.notice);

@@ -9,7 +9,7 @@ constexpr UINT Collect = WM_APP + 1;
 } // namespace
 
 App::App(const core::Services& services, std::function<void()> ended)
-    : services_(services), onEnded_(std::move(ended))
+    : services_(services), onEnded_(std::move(ended)), flow_(*this, services.messages, services.pump)
 {
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = CollectorProcedure;
@@ -34,75 +34,67 @@ App::~App()
 
 void App::Start()
 {
-    ShowGate(core::GatePurpose::Start);
+    flow_.Start();
+}
+
+void App::Report(void (core::WindowFlow::*what)())
+{
+    if (closing_)
+        return;
+    ++reporting_;
+    (flow_.*what)();
+    if (--reporting_ == 0 && !retired_.empty())
+        ::PostMessageW(collector_, Collect, 0, 0);
 }
 
 void App::ShowGate(core::GatePurpose purpose)
 {
-    gate_ = std::make_unique<password>(
-        services_, purpose, password::Events{[this] { GatePassed(); }, [this] { GateAbandoned(); }});
+    UnloadGate();
+    gate_ = std::make_unique<password>(services_, purpose,
+                                       password::Events{[this] { Report(&core::WindowFlow::GatePassed); },
+                                                        [this] {
+                                                            // Not when the flow unloads it: it is gone
+                                                            // already.
+                                                            if (gate_ == nullptr)
+                                                                return;
+                                                            Retire(std::move(gate_));
+                                                            Report(&core::WindowFlow::GateAbandoned);
+                                                        }});
     gate_->Show();
 }
 
-void App::GatePassed()
+void App::UnloadGate()
 {
-    if (closing_)
-        return;
-    main_ = std::make_unique<Form1>(services_,
-                                    Form1::Events{[this] { ResetPassword(); }, [this] { MainUnloaded(); }});
+    if (std::unique_ptr<Window> gate = std::move(gate_)) {
+        gate->Destroy();
+        Retire(std::move(gate));
+    }
+}
+
+void App::ShowMain()
+{
+    UnloadMain();
+    main_ =
+        std::make_unique<Form1>(services_, Form1::Events{[this] { Report(&core::WindowFlow::ResetPassword); },
+                                                         [this] {
+                                                             if (main_ == nullptr)
+                                                                 return;
+                                                             Retire(std::move(main_));
+                                                             Report(&core::WindowFlow::MainUnloaded);
+                                                         }});
     main_->Show();
-    if (std::unique_ptr<Window> gate = std::move(gate_)) {
-        gate->Destroy();
-        Retire(std::move(gate));
+}
+
+void App::UnloadMain()
+{
+    if (std::unique_ptr<Window> main = std::move(main_)) {
+        main->Destroy();
+        Retire(std::move(main));
     }
 }
 
-void App::GateAbandoned()
+void App::Ended()
 {
-    if (closing_)
-        return;
-    if (gate_)
-        Retire(std::move(gate_));
-    // Closing the gate while the main window is not loaded ends the program; after a reset the old
-    // password is still the one in force.
-    if (!main_)
-        End();
-}
-
-void App::ResetPassword()
-{
-    if (closing_ || resetting_ || !main_)
-        return;
-    resetting_ = true;
-    std::unique_ptr<Window> main = std::move(main_);
-    main->Destroy();
-    Retire(std::move(main));
-    resetting_ = false;
-    if (!ended_)
-        ShowGate(core::GatePurpose::Reset);
-}
-
-void App::MainUnloaded()
-{
-    if (closing_)
-        return;
-    if (main_)
-        Retire(std::move(main_));
-    if (resetting_)
-        return;
-    // Closing the main window unloads both windows.
-    if (std::unique_ptr<Window> gate = std::move(gate_)) {
-        gate->Destroy();
-        Retire(std::move(gate));
-    }
-    End();
-}
-
-void App::End()
-{
-    if (ended_)
-        return;
-    ended_ = true;
     if (onEnded_)
         onEnded_();
 }
@@ -116,7 +108,10 @@ void App::Retire(std::unique_ptr<Window> window)
 LRESULT CALLBACK App::CollectorProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == Collect) {
-        if (auto* app = reinterpret_cast<App*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+        // Not while the flow runs for a window: the reset lets events run from a handler of the very
+        // window it unloads.
+        if (auto* app = reinterpret_cast<App*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+            app != nullptr && app->reporting_ == 0)
             app->retired_.clear();
         return 0;
     }

@@ -43,6 +43,19 @@ void OpenBranches(HWND tree, const FolderTree& folders, HTREEITEM parent, std::v
     }
 }
 
+// Counts while this class changes the tree, so that its notifications are not taken for the user's.
+class Quietly
+{
+public:
+    explicit Quietly(int& quiet) : quiet_(quiet) { ++quiet_; }
+    ~Quietly() { --quiet_; }
+    Quietly(const Quietly&) = delete;
+    Quietly& operator=(const Quietly&) = delete;
+
+private:
+    int& quiet_;
+};
+
 // Turns the tree's painting off while it is rebuilt.
 class NoRedraw
 {
@@ -65,6 +78,7 @@ private:
 void FolderTree::ShowDrive(const fs::path& root)
 {
     root_ = core::Clean(root);
+    const Quietly quietly(quiet_);
     const NoRedraw quiet(tree_);
     TreeView_DeleteAllItems(tree_);
     Read(TVI_ROOT);
@@ -132,6 +146,7 @@ HTREEITEM FolderTree::Reveal(const fs::path& folder)
 {
     if (root_.empty() || !core::IsSameOrInside(folder, root_))
         return nullptr;
+    const Quietly quietly(quiet_);
     const fs::path relative = core::Clean(folder).lexically_relative(root_);
     HTREEITEM parent = TVI_ROOT;
     HTREEITEM item = nullptr;
@@ -152,10 +167,10 @@ HTREEITEM FolderTree::Reveal(const fs::path& folder)
 
 void FolderTree::Highlight(HTREEITEM item)
 {
-    if (item == nullptr)
-        return;
+    const Quietly quietly(quiet_);
     TreeView_SelectItem(tree_, item);
-    TreeView_EnsureVisible(tree_, item);
+    if (item != nullptr)
+        TreeView_EnsureVisible(tree_, item);
 }
 
 HTREEITEM FolderTree::Highlighted() const
@@ -170,6 +185,7 @@ void FolderTree::Refresh(const fs::path& highlight)
     const HTREEITEM top = TreeView_GetFirstVisible(tree_);
     const fs::path topPath = top != nullptr ? PathOf(top) : fs::path();
 
+    const Quietly quietly(quiet_);
     const NoRedraw quiet(tree_);
     TreeView_DeleteAllItems(tree_);
     Read(TVI_ROOT);

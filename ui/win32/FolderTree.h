@@ -24,9 +24,11 @@ public:
     // The item of a folder on the drive, its branches read and opened down to it; nullptr when the
     // tree does not show it (or it is the root, which has no item).
     HTREEITEM Reveal(const std::filesystem::path& folder);
-    // Highlights the folder's item and scrolls it into view; with a null item, nothing.
+    // Highlights the item and scrolls it into view; a null item: nothing highlighted.
     void Highlight(HTREEITEM item);
     HTREEITEM Highlighted() const;
+    // While this class changes the tree itself: a change of the highlight now is not the user's.
+    bool Quiet() const { return quiet_ > 0; }
 
     // Reads the folders afresh, keeping the open branches and the scroll position where they still
     // exist, and highlights the folder given if it is still there.
@@ -44,6 +46,7 @@ private:
 
     HWND tree_;
     std::filesystem::path root_;
+    int quiet_ = 0;
 };
 
 } // namespace bolthold::ui::win32

@@ -1,17 +1,14 @@
 #include "Layout.h"
 
+#include <bolthold/platform/win32/Text.h>
+
 #include <cmath>
 
 namespace bolthold::ui::win32 {
 
-int TwipsToPixels(int twips, UINT dpi)
+int Pixels(int twips, UINT dpi)
 {
-    return ::MulDiv(twips, static_cast<int>(dpi), 1440);
-}
-
-int FontHeight(double points, UINT dpi)
-{
-    return -static_cast<int>(std::lround(points * static_cast<double>(dpi) / 72.0));
+    return core::design::TwipsToPixels(twips, static_cast<int>(dpi));
 }
 
 Fonts::~Fonts()
@@ -32,9 +29,11 @@ HFONT Fonts::Get(double points, bool bold, UINT dpi)
     const std::pair<int, bool> key{static_cast<int>(std::lround(points * 100.0)), bold};
     if (const auto found = made_.find(key); found != made_.end())
         return found->second;
-    const HFONT font = ::CreateFontW(FontHeight(points, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
-                                     FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                     CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    // A negative height asks for the character height, as a point size means.
+    const HFONT font =
+        ::CreateFontW(-core::design::FontPixels(points, static_cast<int>(dpi)), 0, 0, 0,
+                      bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
     made_.emplace(key, font);
     return font;
 }
@@ -46,6 +45,17 @@ void Fonts::DropOld()
     old_.clear();
 }
 
+void AddControls(HWND window, const core::design::Window& design, std::span<const ControlKind> kinds)
+{
+    for (const ControlKind& kind : kinds) {
+        const core::design::Control* control = design.Find(kind.name);
+        const std::wstring text = control != nullptr ? platform::win32::Wide(control->text) : std::wstring();
+        ::CreateWindowExW(kind.exStyle, kind.className, text.c_str(), WS_CHILD | kind.style, 0, 0, 10, 10,
+                          window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kind.id)),
+                          ::GetModuleHandleW(nullptr), nullptr);
+    }
+}
+
 void LabelsToBack(HWND window, std::initializer_list<int> labels)
 {
     for (const int id : labels) {
@@ -55,25 +65,27 @@ void LabelsToBack(HWND window, std::initializer_list<int> labels)
     }
 }
 
-void PlaceControls(HWND window, std::span<const Place> places, Fonts& fonts, UINT dpi)
+void PlaceControls(HWND window, const core::design::Window& design, std::span<const ControlKind> kinds,
+                   Fonts& fonts, UINT dpi)
 {
-    for (const Place& place : places) {
-        const HWND control = ::GetDlgItem(window, place.id);
-        if (control == nullptr)
+    for (const ControlKind& kind : kinds) {
+        const HWND control = ::GetDlgItem(window, kind.id);
+        const core::design::Control* place = design.Find(kind.name);
+        if (control == nullptr || place == nullptr)
             continue;
-        if (place.points > 0)
+        if (place->points > 0)
             ::SendMessageW(control, WM_SETFONT,
-                           reinterpret_cast<WPARAM>(fonts.Get(place.points, place.bold, dpi)), FALSE);
-        ::SetWindowPos(control, nullptr, TwipsToPixels(place.x, dpi), TwipsToPixels(place.y, dpi),
-                       TwipsToPixels(place.width, dpi), TwipsToPixels(place.height, dpi),
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+                           reinterpret_cast<WPARAM>(fonts.Get(place->points, place->bold, dpi)), FALSE);
+        ::SetWindowPos(control, nullptr, Pixels(place->x, dpi), Pixels(place->y, dpi),
+                       Pixels(place->width, dpi), Pixels(place->height, dpi), SWP_NOZORDER | SWP_NOACTIVATE);
     }
     fonts.DropOld();
 }
 
-void SizeAndCentre(HWND window, int clientWidthTwips, int clientHeightTwips, UINT dpi)
+void SizeAndCentre(HWND window, const core::design::Window& design, UINT dpi)
 {
-    RECT frame{0, 0, TwipsToPixels(clientWidthTwips, dpi), TwipsToPixels(clientHeightTwips, dpi)};
+    const int clientHeight = Pixels(design.height, dpi);
+    RECT frame{0, 0, Pixels(design.width, dpi), clientHeight};
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     ::AdjustWindowRectExForDpi(&frame, style, ::GetMenu(window) != nullptr, exStyle, dpi);
@@ -89,7 +101,7 @@ void SizeAndCentre(HWND window, int clientWidthTwips, int clientHeightTwips, UIN
     // A menu bar that wraps onto a second line takes client height: the client area must be whole.
     RECT client{};
     ::GetClientRect(window, &client);
-    const int missing = TwipsToPixels(clientHeightTwips, dpi) - (client.bottom - client.top);
+    const int missing = clientHeight - (client.bottom - client.top);
     if (missing > 0) {
         height += missing;
         ::SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);

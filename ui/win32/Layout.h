@@ -1,8 +1,12 @@
-// Positions in twips, as the windows were designed, turned into pixels for the window's DPI; and
-// the fonts, from point sizes.
+// The core's design table on Win32: controls made from it, placed in pixels for the window's DPI,
+// with Arial fonts of its point sizes.
 #pragma once
 
 #include <bolthold/platform/win32/Windows.h>
+
+#include <bolthold/core/Design.h>
+
+#include "Ids.h"
 
 #include <initializer_list>
 #include <map>
@@ -12,23 +16,8 @@
 
 namespace bolthold::ui::win32 {
 
-// 15 twips to the pixel at 96 DPI.
-int TwipsToPixels(int twips, UINT dpi);
-
-// The font height for CreateFontW: negative, the character height in pixels.
-int FontHeight(double points, UINT dpi);
-
-// One control's place in its window's client area, in twips, and its Arial font (none for 0 points).
-struct Place
-{
-    int id;
-    int x;
-    int y;
-    int width;
-    int height;
-    double points;
-    bool bold = false;
-};
+// Twips of the design as pixels at dpi.
+int Pixels(int twips, UINT dpi);
 
 // Arial fonts of one window, made once per size for the window's DPI.
 class Fonts
@@ -49,15 +38,19 @@ private:
     UINT dpi_ = 0;
 };
 
+// Makes the controls of window, in the order given (the tab order), each with its design text.
+void AddControls(HWND window, const core::design::Window& design, std::span<const ControlKind> kinds);
+
 // Puts the labels below every other control: a label of the design overlaps the box under it by a
 // pixel, and must not paint over its border.
 void LabelsToBack(HWND window, std::initializer_list<int> labels);
 
-// Moves each control of window to its place and gives it its font.
-void PlaceControls(HWND window, std::span<const Place> places, Fonts& fonts, UINT dpi);
+// Moves each control of window to its place of the design and gives it its font.
+void PlaceControls(HWND window, const core::design::Window& design, std::span<const ControlKind> kinds,
+                   Fonts& fonts, UINT dpi);
 
-// The window's size for a client area of these twips, and its position centred on the work area
-// of the monitor that holds it.
-void SizeAndCentre(HWND window, int clientWidthTwips, int clientHeightTwips, UINT dpi);
+// The window's size for the design's client area, and its position centred on the work area of the
+// monitor that holds it.
+void SizeAndCentre(HWND window, const core::design::Window& design, UINT dpi);
 
 } // namespace bolthold::ui::win32

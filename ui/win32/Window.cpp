@@ -49,14 +49,6 @@ bool Window::Create(const wchar_t* className, const std::wstring& title, DWORD s
     return handle_ != nullptr;
 }
 
-HWND Window::AddControl(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle,
-                        int id)
-{
-    return ::CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | style, 0, 0, 10, 10, handle_,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                             nullptr);
-}
-
 UINT Window::Dpi() const
 {
     const UINT dpi = handle_ != nullptr ? ::GetDpiForWindow(handle_) : 0;

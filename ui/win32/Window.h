@@ -26,7 +26,6 @@ protected:
     static void Register(const wchar_t* className, HBRUSH background);
     // Creates the window hidden, at the primary monitor's corner so that it takes that monitor's DPI.
     bool Create(const wchar_t* className, const std::wstring& title, DWORD style, DWORD exStyle, HMENU menu);
-    HWND AddControl(const wchar_t* className, const std::wstring& text, DWORD style, DWORD exStyle, int id);
     UINT Dpi() const;
 
     virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) = 0;

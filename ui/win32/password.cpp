@@ -1,11 +1,11 @@
 #include "password.h"
 
+#include <bolthold/core/Secret.h>
 #include <bolthold/core/Texts.h>
 #include <bolthold/platform/win32/Text.h>
 
 #include "Ids.h"
 
-#include <array>
 #include <string>
 
 namespace bolthold::ui::win32 {
@@ -13,38 +13,17 @@ namespace {
 
 using platform::win32::Wide;
 
-constexpr int ClientWidth = 5100;
-constexpr int ClientHeight = 3570;
-
-constexpr std::array<Place, 6> Places{{
-    {gate::Label1, 840, 120, 3495, 495, 8.25, true},
-    {gate::Text1, 840, 720, 3495, 375, 8.25},
-    {gate::Label3, 840, 1200, 3495, 495, 8.25, true},
-    {gate::Text2, 840, 1680, 3495, 375, 8.25},
-    {gate::Label2, 840, 2160, 3495, 615, 8.25, true},
-    {gate::Command1, 1680, 3000, 1695, 375, 8.25},
-}};
-
-// A box's text as UTF-8, wiped from memory when it goes.
-class TypedText
+// A box's text as UTF-8; the copies made on the way are wiped at once.
+core::TypedPassword Typed(HWND box)
 {
-public:
-    explicit TypedText(HWND box)
-    {
-        std::wstring wide(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
-        wide.resize(
-            static_cast<std::size_t>(::GetWindowTextW(box, wide.data(), static_cast<int>(wide.size()))));
-        text_ = platform::win32::Narrow(wide);
-        ::SecureZeroMemory(wide.data(), wide.size() * sizeof(wchar_t));
-    }
-    ~TypedText() { ::SecureZeroMemory(text_.data(), text_.size()); }
-    TypedText(const TypedText&) = delete;
-    TypedText& operator=(const TypedText&) = delete;
-    std::string_view View() const { return text_; }
-
-private:
-    std::string text_;
-};
+    std::wstring wide(static_cast<std::size_t>(::GetWindowTextLengthW(box)) + 1, L'\0');
+    wide.resize(static_cast<std::size_t>(::GetWindowTextW(box, wide.data(), static_cast<int>(wide.size()))));
+    std::string utf8 = platform::win32::Narrow(wide);
+    core::TypedPassword typed(utf8);
+    core::Wipe(utf8);
+    core::Wipe(wide.data(), wide.size() * sizeof(wchar_t));
+    return typed;
+}
 
 } // namespace
 
@@ -55,20 +34,11 @@ password::password(const core::Services& services, core::GatePurpose purpose, Ev
     if (!Create(GateClass, Wide(core::texts::GateCaption), WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
                 WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW, nullptr))
         return;
-    // Created in tab order; the design state shows only the first box and the button.
-    constexpr DWORD label = SS_CENTER | SS_NOPREFIX;
-    constexpr DWORD box = WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL;
-    AddControl(L"STATIC", Wide(core::texts::CreatePrompt), label, 0, gate::Label1);
-    AddControl(L"EDIT", L"", WS_VISIBLE | box, WS_EX_CLIENTEDGE, gate::Text1);
-    AddControl(L"STATIC", Wide(core::texts::RepeatPrompt), label, 0, gate::Label3);
-    AddControl(L"EDIT", L"", box, WS_EX_CLIENTEDGE, gate::Text2);
-    AddControl(L"STATIC", Wide(core::texts::RememberPrompt), label, 0, gate::Label2);
+    AddControls(Handle(), core::design::Gate, gate::Controls);
     // An edit box takes 32,767 characters by default and cuts a longer paste without a word: a prefix
     // of the password would then open the gate. The largest limit there is, instead.
     for (const int id : {gate::Text1, gate::Text2})
         ::SendDlgItemMessageW(Handle(), id, EM_SETLIMITTEXT, 0, 0);
-    AddControl(L"BUTTON", Wide(core::texts::EnterButton), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-               gate::Command1);
     LabelsToBack(Handle(), {gate::Label1, gate::Label3, gate::Label2});
     Layout(Dpi());
     focus_ = ::GetDlgItem(Handle(), gate::Text1);
@@ -82,14 +52,14 @@ password::~password()
 
 void password::Layout(UINT dpi)
 {
-    PlaceControls(Handle(), Places, fonts_, dpi);
+    PlaceControls(Handle(), core::design::Gate, gate::Controls, fonts_, dpi);
 }
 
 void password::Show()
 {
     if (Handle() == nullptr)
         return;
-    SizeAndCentre(Handle(), ClientWidth, ClientHeight, Dpi());
+    SizeAndCentre(Handle(), core::design::Gate, Dpi());
     ::ShowWindow(Handle(), SW_SHOW);
     ::SetForegroundWindow(Handle());
     ::SetFocus(focus_);
@@ -113,8 +83,8 @@ void password::Command1_Click()
 {
     core::PasswordGate::Outcome outcome;
     {
-        const TypedText typed(::GetDlgItem(Handle(), gate::Text1));
-        const TypedText repeated(::GetDlgItem(Handle(), gate::Text2));
+        const core::TypedPassword typed = Typed(::GetDlgItem(Handle(), gate::Text1));
+        const core::TypedPassword repeated = Typed(::GetDlgItem(Handle(), gate::Text2));
         outcome = gate_.Submit(typed.View(), repeated.View());
     }
     services_.messages.Tell(outcome.notice);

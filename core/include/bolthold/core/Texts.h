@@ -23,6 +23,17 @@ inline constexpr std::string_view InstanceNameTaken =
 inline constexpr std::string_view SettingsLockBlocked =
     "Bolthold cannot save its settings: %1 stands where the settings' lock file goes, and it is not a file. "
     "Move it away and start Bolthold again. Until then nothing can be locked, unlocked or saved.";
+// The settings folder or file cannot be used (%1, because %2), or the lock file that keeps a second
+// copy from using the same settings cannot be taken: Bolthold does not start.
+inline constexpr std::string_view SettingsUnusable =
+    "Bolthold cannot open its settings at %1 (%2). Move away what stands there, or put the folder right, and "
+    "start Bolthold again. Nothing was changed.";
+inline constexpr std::string_view GuardUnavailable =
+    "Bolthold cannot start: it cannot take its lock file %1 (%2), which makes sure that no other copy of "
+    "Bolthold uses your settings at the same time. Move away what stands there, or put the folder right, and "
+    "start Bolthold again. Nothing was changed.";
+inline constexpr std::string_view NotAFile = "it is not a file";
+inline constexpr std::string_view NotAFolder = "it is not a folder";
 
 // The gate window.
 inline constexpr std::string_view GateCaption = "Enter your password";
@@ -62,6 +73,19 @@ inline constexpr std::string_view FolderListTip = "Choose folder you want to loc
 inline constexpr std::string_view ChosenFolderTip = "Folder name should display here";
 inline constexpr std::string_view LockTip = "Select the folder from the menu and click here";
 inline constexpr std::string_view UnlockTip = "This unlocks all known folders";
+// What assistive technology reads where the windows show no text of their own: the names of the
+// controls without a label beside them, the banner as a link, and the main window's description (its
+// caption ends in a long file address). The mnemonics mark the letter Alt takes; the texts shown stay
+// as above.
+inline constexpr std::string_view DriveListName = "Drive";
+inline constexpr std::string_view FolderListName = "Folders";
+inline constexpr std::string_view BannerName = "Instructions";
+inline constexpr std::string_view BannerDescription = "Opens the instructions in your web browser";
+inline constexpr std::string_view MainDescription =
+    "Bolthold: choose a folder with the drive and folder lists, then Lock, Unlock or Show Locked Folder";
+inline constexpr char MnemonicMarker = '&';
+inline constexpr std::string_view FileMenuMnemonic = "&File";
+inline constexpr std::string_view ResetCommandMnemonic = "&Change / Create Secure Password";
 inline constexpr std::string_view BrowserFailed =
     "Bolthold could not open the instructions in your web browser. You can open them yourself at this "
     "address: %1";

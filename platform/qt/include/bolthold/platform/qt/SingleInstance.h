@@ -1,34 +1,50 @@
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <string>
 
 class QLocalServer;
 
 namespace bolthold::platform {
 
-// One copy of Bolthold per user: two copies could each lock a folder with only one record left.
-// The first copy holds a lock file (with its process id) in the user's runtime folder and listens
-// on a local socket beside it; a later copy asks it to come to the front and ends. A lock left by a
-// copy that crashed is taken over at once: its process is gone.
+// One copy of Bolthold per user's settings: two copies could each lock a folder with only one record
+// left. The guard lives with the data it protects: the first copy holds an exclusive lock (flock) on
+// bolthold.lock in the settings folder, which the kernel lets go when the process ends, however it
+// ends; so every copy that uses those settings meets it, whatever its runtime folder. The first copy
+// also listens on a local socket, where a later copy asks it to come to the front; each side makes
+// sure the other is a process of the same user before it says anything.
 class SingleInstance final : public QObject
 {
     Q_OBJECT
 
 public:
-    // folder: where the lock file and the socket go (the user's runtime folder in the program).
-    explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
+    enum class Guard {
+        Taken,         // this is the only copy
+        HeldByAnother, // another copy runs on these settings
+        Unavailable,   // the lock file cannot be taken: see LockPath() and Problem()
+    };
+
+    // lockFolder: the settings folder; socketFolder: where this copy listens (SocketFolder()).
+    SingleInstance(const QString& lockFolder, const QString& socketFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // The user's runtime folder ($XDG_RUNTIME_DIR, or Qt's private fallback for this user).
-    static QString RuntimeFolder();
+    // $XDG_RUNTIME_DIR when it is a folder of this user's that only this user may open; otherwise
+    // settingsFolder, never a folder that other users may write to or make first.
+    static QString SocketFolder(const QString& settingsFolder);
 
-    // True when this is the only copy; it then serves the requests of later copies.
-    bool Acquire();
-    // For a later copy: asks the running one to show its window. False when it could not be asked.
+    // Takes the lock; when it is taken, serves the requests of later copies.
+    Guard Acquire();
+    const QString& LockPath() const { return lockPath_; }
+    // Why the lock could not be taken, as a person reads it.
+    const std::string& Problem() const { return problem_; }
+
+    // For a later copy: asks the running one to show its window. True only when it answered that it
+    // did; false when nothing answers, something else does, or it is not this user's.
     bool AskRunningCopyToShow() const;
 
 signals:
@@ -36,9 +52,12 @@ signals:
     void showRequested();
 
 private:
+    void Listen();
+
     QString lockPath_;
     QString socketPath_;
-    QLockFile lock_;
+    int lock_ = -1;
+    std::string problem_;
     std::unique_ptr<QLocalServer> server_;
 };
 
