@@ -19,7 +19,8 @@ bool Same(const fs::path& a, const fs::path& b)
 } // namespace
 
 FolderChoice::FolderChoice(const Services& services, FolderView& view)
-    : services_(services), view_(view), lock_(services.settings, services.fileSystem, services.drives)
+    : services_(services), view_(view),
+      lock_(services.settings, services.fileSystem, services.drives, services.messages)
 {
 }
 

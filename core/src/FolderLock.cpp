@@ -63,12 +63,15 @@ std::string LockMoveReason(const MoveResult& moved, const std::string& workShown
     return Fill(texts::MoveOther, {Detail(moved)});
 }
 
-std::string UnlockMoveReason(const MoveResult& moved, const std::string& lockShown, const std::string& folder,
+std::string UnlockMoveReason(const MoveResult& moved, const fs::path& lockPlace, const std::string& folder,
                              bool placeKnown)
 {
     switch (moved.error) {
     case MoveError::NotFound:
-        return Fill(placeKnown ? texts::UnlockNothingThere : texts::UnlockNothingThereFromHere, {lockShown});
+        if (placeKnown)
+            return Fill(texts::UnlockNothingThere,
+                        {Shown(lockPlace), Shown(lockPlace.parent_path()), LockName});
+        return Fill(texts::UnlockNothingThereFromHere, {Shown(lockPlace), LockName});
     case MoveError::TargetExists:
         return Fill(texts::UnlockTargetExists, {folder});
     case MoveError::CrossDevice:
@@ -132,6 +135,15 @@ struct FolderLock::Locking
     bool granted = false;
 };
 
+struct FolderLock::Record
+{
+    enum class State { Unreadable, None, Damaged, Sound };
+    State state = State::None;
+    // As read; std::nullopt when the store holds a value of another kind there.
+    std::optional<std::string> bytes;
+    fs::path folder; // when Sound
+};
+
 struct FolderLock::Unlocking
 {
     fs::path folder;
@@ -146,8 +158,9 @@ struct FolderLock::Unlocking
     std::string why;
 };
 
-FolderLock::FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives)
-    : settings_(settings), fileSystem_(fileSystem), drives_(drives)
+FolderLock::FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives,
+                       Messages& messages)
+    : settings_(settings), fileSystem_(fileSystem), drives_(drives), messages_(messages)
 {
 }
 
@@ -162,6 +175,64 @@ std::optional<fs::path> FolderLock::Recorded(std::string_view sealed)
     return path;
 }
 
+FolderLock::Record FolderLock::ReadRecord() const
+{
+    using State = Record::State;
+    std::optional<std::string> bytes = settings_.Read(keys::LockedFolder);
+    if (!bytes)
+        return {
+            settings_.IsForeign(keys::LockedFolder) ? State::Damaged : State::Unreadable, std::nullopt, {}};
+    if (bytes->empty())
+        return {State::None, std::move(bytes), {}};
+    std::optional<fs::path> folder = Recorded(*bytes);
+    if (!folder)
+        return {State::Damaged, std::move(bytes), {}};
+    return {State::Sound, std::move(bytes), std::move(*folder)};
+}
+
+CommandResult FolderLock::OfferToForget(const Record& seen, const Places* places)
+{
+    std::string what;
+    if (seen.state == Record::State::Sound) {
+        what = Fill(texts::RecordNamesFolder, {Shown(seen.folder)});
+    } else {
+        const std::optional<fs::path> file = settings_.Location();
+        what = Fill(texts::RecordIsValue,
+                    {keys::LockedFolder, file ? " (" + Shown(*file) + ")" : std::string()});
+    }
+    // Where a locked folder would be: the recorded place, else the working directory's.
+    std::string where;
+    const std::optional<std::string> placeRecord = settings_.Read(keys::LockLocation);
+    const std::optional<fs::path> place =
+        placeRecord && !placeRecord->empty() ? Recorded(*placeRecord) : std::nullopt;
+    if (place)
+        where = Fill(texts::LockPlaceRecorded, {Shown(*place / FromUtf8(LockName))});
+    else if (places != nullptr && !places->work.empty())
+        where =
+            Fill(texts::LockPlaceGuessed, {Shown(places->work), Shown(places->work / FromUtf8(LockName))});
+
+    const std::string question = Fill(texts::RecordDamagedAsk, {what, LockName, where});
+    if (messages_.Show(question, Icon::Exclamation, Buttons::YesNo) != Answer::Yes)
+        return {};
+    if (Forget(seen))
+        return Tell(std::string(texts::RecordForgotten), Icon::Information);
+    return Tell(std::string(texts::RecordNotForgotten), Icon::Critical);
+}
+
+bool FolderLock::Forget(const Record& seen)
+{
+    const std::optional<std::string> now = settings_.Read(keys::LockedFolder);
+    const bool unchanged = seen.bytes ? now == seen.bytes : !now && settings_.IsForeign(keys::LockedFolder);
+    if (!unchanged)
+        return now.has_value(); // written anew meanwhile: not the record the user was asked about
+    // As Unlock leaves it: the key in place with an empty value, and no companions.
+    if (!settings_.Write(keys::LockedFolder, {}))
+        return false;
+    for (const std::string_view key : {keys::LockLocation, keys::LockMode, keys::LockIdentity})
+        settings_.Remove(key);
+    return true;
+}
+
 bool FolderLock::TakeBack(const Sealed& ours)
 {
     // The key stays in place with an empty value. The place and mode stay while the record does:
@@ -173,8 +244,9 @@ bool FolderLock::TakeBack(const Sealed& ours)
         return false;
     if (!record->empty() && *record != ours.record)
         return true; // another copy's lock: its record and companions are its own
-    for (const auto& [key, value] :
-         {std::pair{keys::LockLocation, &ours.place}, {keys::LockMode, &ours.mode}}) {
+    for (const auto& [key, value] : {std::pair{keys::LockLocation, &ours.place},
+                                     {keys::LockMode, &ours.mode},
+                                     {keys::LockIdentity, &ours.identity}}) {
         if (settings_.Read(key) == *value)
             settings_.Remove(key);
     }
@@ -183,8 +255,10 @@ bool FolderLock::TakeBack(const Sealed& ours)
 
 void FolderLock::PutBack(const Sealed& ours, const Sealed& before)
 {
-    for (const auto& [key, mine, theirs] : {std::tuple{keys::LockLocation, &ours.place, &before.place},
-                                            std::tuple{keys::LockMode, &ours.mode, &before.mode}}) {
+    for (const auto& [key, mine, theirs] :
+         {std::tuple{keys::LockLocation, &ours.place, &before.place},
+          std::tuple{keys::LockMode, &ours.mode, &before.mode},
+          std::tuple{keys::LockIdentity, &ours.identity, &before.identity}}) {
         if (settings_.Read(key) != *mine)
             continue; // changed again since: not ours to touch
         if (theirs->empty())
@@ -198,7 +272,7 @@ void FolderLock::PutBack(const Sealed& ours, const Sealed& before)
 
 CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenText, const Places& places)
 {
-    if (Stop refused = CheckRecord(chosenText))
+    if (Stop refused = CheckRecord(chosenText, places))
         return *refused;
     Locking run(chosen, places);
     if (Stop refused = CheckPlaces(run))
@@ -215,13 +289,19 @@ CommandResult FolderLock::Lock(const fs::path& chosen, std::string_view chosenTe
     return Confirm(run);
 }
 
-FolderLock::Stop FolderLock::CheckRecord(std::string_view chosenText) const
+FolderLock::Stop FolderLock::CheckRecord(std::string_view chosenText, const Places& places)
 {
-    const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
-    if (!record)
+    const Record record = ReadRecord();
+    switch (record.state) {
+    case Record::State::Unreadable:
         return Tell(std::string(texts::SettingsUnreadable), Icon::Critical);
-    if (!record->empty())
+    case Record::State::Damaged:
+        return OfferToForget(record, &places);
+    case Record::State::Sound:
         return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
+    case Record::State::None:
+        break;
+    }
     if (chosenText.empty())
         return Tell(std::string(texts::ChooseFolder), Icon::Exclamation);
     return std::nullopt;
@@ -230,7 +310,9 @@ FolderLock::Stop FolderLock::CheckRecord(std::string_view chosenText) const
 // Refusals come before anything is written.
 FolderLock::Stop FolderLock::CheckPlaces(const Locking& run) const
 {
-    if (run.work.empty() || !fileSystem_.IsDirectory(run.work))
+    if (run.work.empty())
+        return Tell(std::string(texts::WorkDirGoneUnnamed), Icon::Exclamation);
+    if (!fileSystem_.IsDirectory(run.work))
         return Tell(Fill(texts::WorkDirGone, {run.workShown}), Icon::Exclamation);
     // A link is not the folder it points to: it is never moved in the folder's place.
     if (fileSystem_.TypeOf(run.folder) != PathType::Directory)
@@ -251,6 +333,14 @@ FolderLock::Stop FolderLock::CheckPlaces(const Locking& run) const
     const fs::path home = real(run.home);
     if (!home.empty() && IsSameOrInside(realFolder, home) && IsSameOrInside(home, realFolder))
         return Tell(Fill(texts::FolderIsHome, {run.shown}), Icon::Exclamation);
+    // The password and this very record would move into the hidden folder, and the next start would
+    // find neither. The folder holding the file as named, and the one holding what it links to.
+    if (const std::optional<fs::path> file = settings_.Location(); file && !file->empty()) {
+        const fs::path linked = fileSystem_.RealPath(*file);
+        if (IsSameOrInside(real(file->parent_path()), realFolder) ||
+            (!linked.empty() && IsSameOrInside(linked.parent_path(), realFolder)))
+            return Tell(Fill(texts::FolderHoldsSettings, {run.shown, Shown(*file)}), Icon::Exclamation);
+    }
     return std::nullopt;
 }
 
@@ -262,6 +352,9 @@ FolderLock::Stop FolderLock::SealRecord(Locking& run)
         run.mode = fileSystem_.Mode(run.folder);
         if (run.mode)
             run.ours.mode = Seal(OctalText(*run.mode));
+        // Without it, Unlock asks the user rather than clear the record on a guess.
+        if (const std::optional<std::string> identity = fileSystem_.Identity(run.folder))
+            run.ours.identity = Seal(*identity);
     } catch (const std::exception& failure) {
         return Tell(Fill(texts::NotSealed, {run.shown, failure.what()}), Icon::Critical);
     }
@@ -276,16 +369,19 @@ FolderLock::Stop FolderLock::WriteRecord(Locking& run)
 {
     const Sealed before{{},
                         settings_.Read(keys::LockLocation).value_or(std::string()),
-                        settings_.Read(keys::LockMode).value_or(std::string())};
+                        settings_.Read(keys::LockMode).value_or(std::string()),
+                        settings_.Read(keys::LockIdentity).value_or(std::string())};
     // Decided on the record as it is now, just before writing. The program runs once per user; this
     // and the check after the writes keep a second writer of the settings from costing a folder.
     const std::optional<std::string> current = settings_.Read(keys::LockedFolder);
     if (current && !current->empty())
         return Tell(std::string(texts::AlreadyLocked), Icon::Exclamation);
     const Sealed& ours = run.ours;
-    const bool companions =
-        settings_.Write(keys::LockLocation, ours.place) &&
-        (ours.mode.empty() ? settings_.Remove(keys::LockMode) : settings_.Write(keys::LockMode, ours.mode));
+    const auto keep = [this](std::string_view key, const std::string& value) {
+        return value.empty() ? settings_.Remove(key) : settings_.Write(key, value);
+    };
+    const bool companions = settings_.Write(keys::LockLocation, ours.place) &&
+                            keep(keys::LockMode, ours.mode) && keep(keys::LockIdentity, ours.identity);
     const std::optional<std::string> now = settings_.Read(keys::LockedFolder);
     if (now && !now->empty()) {
         PutBack(ours, before);
@@ -367,28 +463,36 @@ CommandResult FolderLock::Unlock(const Places& places)
     return Clear(run);
 }
 
-FolderLock::Stop FolderLock::Find(const Places& places, Unlocking& run) const
+FolderLock::Stop FolderLock::Find(const Places& places, Unlocking& run)
 {
-    const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
-    if (!record)
+    const Record record = ReadRecord();
+    switch (record.state) {
+    case Record::State::Unreadable:
         return Tell(std::string(texts::SettingsUnreadable), Icon::Critical);
-    if (record->empty())
+    case Record::State::None:
         return CommandResult{};
-    const std::optional<fs::path> folder = Recorded(*record);
-    if (!folder)
-        return Tell(std::string(texts::RecordDamaged), Icon::Critical);
-    run.folder = *folder;
-    run.shown = Shown(*folder);
-    run.found = {*record, {}, settings_.Read(keys::LockMode).value_or(std::string())};
+    case Record::State::Damaged:
+        return OfferToForget(record, &places);
+    case Record::State::Sound:
+        break;
+    }
+    run.folder = record.folder;
+    run.shown = Shown(record.folder);
+    run.found = {*record.bytes,
+                 {},
+                 settings_.Read(keys::LockMode).value_or(std::string()),
+                 settings_.Read(keys::LockIdentity).value_or(std::string())};
     run.mode = KeptMode(run.found.mode);
 
     // Records written before the place was kept fall back to the working directory.
     fs::path place = Clean(places.work);
     const std::optional<std::string> placeRecord = settings_.Read(keys::LockLocation);
+    if (!placeRecord && settings_.IsForeign(keys::LockLocation))
+        return OfferToForget(record, &places);
     if (placeRecord && !placeRecord->empty()) {
         const std::optional<fs::path> recordedPlace = Recorded(*placeRecord);
         if (!recordedPlace)
-            return Tell(std::string(texts::RecordDamaged), Icon::Critical);
+            return OfferToForget(record, &places);
         place = *recordedPlace;
         run.placeKnown = true;
         run.found.place = *placeRecord;
@@ -410,16 +514,31 @@ FolderLock::Stop FolderLock::MoveBack(Unlocking& run)
     const fs::path parent = run.folder.parent_path();
     if (notFound && fileSystem_.TypeOf(run.from) == PathType::Directory && !fileSystem_.IsDirectory(parent))
         return Tell(Fill(texts::ParentGone, {run.shown, Shown(parent), run.lockShown}), Icon::Exclamation);
-    return Tell(
-        Fill(texts::UnlockMoveFailed,
-             {run.lockShown, run.shown, UnlockMoveReason(moved, run.lockShown, run.shown, run.placeKnown)}),
-        Icon::Critical);
+    return Tell(Fill(texts::UnlockMoveFailed, {run.lockShown, run.shown,
+                                               UnlockMoveReason(moved, run.from, run.shown, run.placeKnown)}),
+                Icon::Critical);
 }
 
 // A lock cut short between its record and its move, or an Unlock cut short before it gave the mode
 // back or cleared the record: the folder is in its place, only that is left.
 CommandResult FolderLock::ClearAlreadyBack(Unlocking& run)
 {
+    // A folder standing at the former path proves nothing by itself: the locked one may have moved
+    // away with the folder that held it, and a new one been made in its place.
+    const std::optional<std::string> kept =
+        run.found.identity.empty() ? std::nullopt : Unseal(run.found.identity);
+    const bool known = kept && !kept->empty();
+    const std::optional<std::string> now = fileSystem_.Identity(run.folder);
+    const std::string holder = Shown(run.from.parent_path());
+    if (known && now && *kept != *now)
+        return Tell(Fill(texts::NotBackAnotherThere, {run.shown, run.lockShown, holder, LockName}),
+                    Icon::Exclamation);
+    if (!known || !now) {
+        const std::string_view reason = known ? texts::IdentityUnreadable : texts::IdentityNotKept;
+        if (messages_.Show(Fill(texts::NotBackAsk, {run.shown, run.lockShown, reason, holder, LockName}),
+                           Icon::Exclamation, Buttons::YesNo) != Answer::Yes)
+            return {};
+    }
     std::string ignored;
     if (run.mode)
         fileSystem_.Unhide(run.folder, run.mode, &ignored);
@@ -447,17 +566,20 @@ CommandResult FolderLock::Clear(Unlocking& run)
     return Tell(Fill(texts::Unlocked, {run.shown}), Icon::Information, true);
 }
 
-CommandResult FolderLock::Show() const
+CommandResult FolderLock::Show()
 {
-    const std::optional<std::string> record = settings_.Read(keys::LockedFolder);
-    if (!record)
+    const Record record = ReadRecord();
+    switch (record.state) {
+    case Record::State::Unreadable:
         return Tell(std::string(texts::SettingsUnreadable), Icon::Critical);
-    if (record->empty())
+    case Record::State::None:
         return Tell(std::string(texts::NoneLocked), Icon::Information);
-    const std::optional<fs::path> folder = Recorded(*record);
-    if (!folder)
-        return Tell(std::string(texts::RecordDamaged), Icon::Critical);
-    return Tell(Shown(*folder), Icon::None);
+    case Record::State::Damaged:
+        return OfferToForget(record, nullptr);
+    case Record::State::Sound:
+        break;
+    }
+    return Tell(Shown(record.folder), Icon::None);
 }
 
 } // namespace bolthold::core

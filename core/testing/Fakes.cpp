@@ -12,7 +12,7 @@ std::optional<std::string> ScriptedStore::Read(std::string_view key) const
 {
     if (beforeRead)
         beforeRead(key);
-    if (unreadable)
+    if (unreadable || foreign.count(key) != 0)
         return std::nullopt;
     if (const auto script = fail.find(key); script != fail.end() && script->second.reads > 0) {
         --script->second.reads;
@@ -34,6 +34,8 @@ bool ScriptedStore::Write(std::string_view key, std::string_view value)
     }
     if (beforeWrite)
         beforeWrite(key);
+    if (const auto found = foreign.find(key); found != foreign.end())
+        foreign.erase(found);
     values.insert_or_assign(std::string(key), std::string(value));
     return true;
 }
@@ -47,7 +49,14 @@ bool ScriptedStore::Remove(std::string_view key)
     }
     if (const auto found = values.find(key); found != values.end())
         values.erase(found);
+    if (const auto found = foreign.find(key); found != foreign.end())
+        foreign.erase(found);
     return true;
+}
+
+bool ScriptedStore::IsForeign(std::string_view key) const
+{
+    return !unreadable && foreign.count(key) != 0;
 }
 
 std::string ScriptedStore::Value(std::string_view key) const
@@ -162,6 +171,11 @@ bool FlakyFileSystem::SetMode(const fs::path& p, std::uint32_t mode, std::string
 {
     modesSet.push_back(mode);
     return real_.SetMode(p, mode, why);
+}
+
+std::optional<std::string> FlakyFileSystem::Identity(const fs::path& p) const
+{
+    return failIdentity ? std::nullopt : real_.Identity(p);
 }
 
 fs::path FlakyFileSystem::RealPath(const fs::path& p) const

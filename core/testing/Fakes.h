@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,12 +34,19 @@ public:
     std::optional<std::string> Read(std::string_view key) const override;
     bool Write(std::string_view key, std::string_view value) override;
     bool Remove(std::string_view key) override;
+    bool IsForeign(std::string_view key) const override;
+    std::optional<std::filesystem::path> Location() const override { return location; }
 
     // The value as stored, empty when missing.
     std::string Value(std::string_view key) const;
     bool Has(std::string_view key) const { return values.find(key) != values.end(); }
 
     std::map<std::string, std::string, std::less<>> values;
+    // Keys that hold a value of another kind (as another program could write it): they read as
+    // unreadable until written or removed.
+    std::set<std::string, std::less<>> foreign;
+    // The settings file; std::nullopt: kept in no file.
+    std::optional<std::filesystem::path> location;
     mutable std::map<std::string, Failures, std::less<>> fail;
     // Every read fails while this is set: the whole store cannot be read.
     bool unreadable = false;
@@ -157,6 +165,7 @@ public:
     std::filesystem::path RealPath(const std::filesystem::path& p) const override;
     PathType TypeOf(const std::filesystem::path& p) const override { return real_.TypeOf(p); }
     bool IsDirectory(const std::filesystem::path& p) const override { return real_.IsDirectory(p); }
+    std::optional<std::string> Identity(const std::filesystem::path& p) const override;
 
     // One entry per coming Move: an error to report in place of moving, or nullopt to move.
     std::deque<std::optional<MoveError>> moves;
@@ -164,6 +173,8 @@ public:
     bool failNormal = false;
     // No path can be resolved.
     bool failRealPath = false;
+    // No folder's identity can be told.
+    bool failIdentity = false;
     int moveCalls = 0;
     // Every mode set, in order.
     std::vector<std::uint32_t> modesSet;
@@ -174,16 +185,19 @@ private:
     FileSystem& real_;
 };
 
-// A working directory, the shell's name for it and a home folder, as the test sets them.
+// A working directory, the shell's name for it, the one found at the start and a home folder, as the
+// test sets them.
 class FakeEnvironment final : public Environment
 {
 public:
     std::filesystem::path WorkingDirectory() const override { return work; }
     std::filesystem::path ShellWorkingDirectory() const override { return shell; }
+    std::filesystem::path StartDirectory() const override { return start; }
     std::filesystem::path HomeFolder() const override { return home; }
 
     std::filesystem::path work; // empty: gone
     std::filesystem::path shell;
+    std::filesystem::path start;
     std::filesystem::path home;
 };
 

@@ -2,10 +2,16 @@
 
 #include <bolthold/cipher/BlowFish.h>
 #include <bolthold/core/SettingsKeys.h>
+#include <bolthold/platform/os/WindowsPaths.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <ios>
 #include <iterator>
 #include <random>
@@ -47,15 +53,65 @@ void PrintTo(const Notice& notice, std::ostream* out)
 namespace bolthold::core::testing {
 namespace {
 
+#ifdef _WIN32
+
+// std::filesystem gives the system plain paths, which never reach a name ending in a dot or a space
+// ("foo." is taken for the "foo" beside it): the tests look through the extended-length form, and
+// list folders themselves (a listing of "foo." would show the files of "foo", and remove_all loops
+// forever on such a name).
+fs::path System(const fs::path& path)
+{
+    return fs::path(platform::ExtendedPath(path.native(), fs::current_path().native()));
+}
+
+// Calls visit(name, isFolder) for each entry of folder (extended form), links taken as they are.
+void EachEntry(const std::wstring& folder, const std::function<void(const std::wstring&, bool)>& visit)
+{
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        visit(name, (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && !link);
+    } while (::FindNextFileW(search, &entry));
+    ::FindClose(search);
+}
+
+void RemoveTree(const std::wstring& path, bool isFolder)
+{
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!isFolder) {
+        if (!::DeleteFileW(path.c_str()))
+            ::RemoveDirectoryW(path.c_str());
+        return;
+    }
+    EachEntry(path,
+              [&path](const std::wstring& name, bool folder) { RemoveTree(path + L"\\" + name, folder); });
+    ::RemoveDirectoryW(path.c_str());
+}
+
+#else
+
+fs::path System(const fs::path& path)
+{
+    return path;
+}
+
 std::string GenericUtf8(const fs::path& path)
 {
     const std::u8string text = path.generic_u8string();
     return std::string(text.begin(), text.end());
 }
 
+#endif
+
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(System(path), std::ios::binary);
     if (!in)
         return "<unreadable>";
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -63,12 +119,32 @@ std::string ReadFile(const fs::path& path)
 
 void WriteFile(const fs::path& path, std::string_view content)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(System(path), std::ios::binary | std::ios::trunc);
     out.write(content.data(), static_cast<std::streamsize>(content.size()));
     out.close();
     if (!out)
         throw std::runtime_error("cannot write " + ToUtf8(path));
 }
+
+#ifdef _WIN32
+
+void AddEntries(const std::wstring& folder, const std::string& relative, Tree& tree)
+{
+    EachEntry(folder, [&](const std::wstring& name, bool isFolder) {
+        const std::string named = relative + ToUtf8(fs::path(name));
+        const std::wstring path = folder + L"\\" + name;
+        if (isFolder) {
+            tree.entries.emplace(named + "/", std::string());
+            AddEntries(path, named + "/", tree);
+        } else if ((::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            tree.entries.emplace(named, "<not a file>");
+        } else {
+            tree.entries.emplace(named, ReadFile(fs::path(path)));
+        }
+    });
+}
+
+#endif
 
 fs::path NewFolder()
 {
@@ -101,6 +177,20 @@ void PrintTo(const Tree& tree, std::ostream* out)
     *out << "\n}";
 }
 
+#ifdef _WIN32
+
+Tree Snapshot(const fs::path& folder)
+{
+    const DWORD attributes = ::GetFileAttributesW(System(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return {{{"<no folder at " + ToUtf8(folder) + ">", {}}}};
+    Tree tree;
+    AddEntries(System(folder).native(), "", tree);
+    return tree;
+}
+
+#else
+
 Tree Snapshot(const fs::path& folder)
 {
     std::error_code error;
@@ -123,9 +213,11 @@ Tree Snapshot(const fs::path& folder)
     return tree;
 }
 
+#endif
+
 void FillFolder(const fs::path& folder)
 {
-    fs::create_directories(folder / "inner" / "deeper");
+    fs::create_directories(System(folder / "inner" / "deeper"));
     std::string binary;
     for (int i = 0; i < 4096; ++i)
         binary.push_back(static_cast<char>((i * 7 + 3) % 256));
@@ -139,7 +231,7 @@ void FillFolder(const fs::path& folder)
 bool Exists(const fs::path& path)
 {
     std::error_code error;
-    return fs::exists(fs::symlink_status(path, error));
+    return fs::exists(fs::symlink_status(System(path), error));
 }
 
 std::string Sealed(std::string_view text, const std::string& key)
@@ -177,6 +269,15 @@ std::string SealedWithAnotherKey(std::string_view text)
 
 TemporaryFolder::TemporaryFolder() : path_(NewFolder()) {}
 
+#ifdef _WIN32
+
+TemporaryFolder::~TemporaryFolder()
+{
+    RemoveTree(System(path_).native(), true);
+}
+
+#else
+
 TemporaryFolder::~TemporaryFolder()
 {
     // Folders a test made read-only must go too.
@@ -190,6 +291,8 @@ TemporaryFolder::~TemporaryFolder()
     }
     fs::remove_all(path_, error);
 }
+
+#endif
 
 CoreWorld::CoreWorld()
     : root(temporary_.path()), drive(root / "drive"), work(drive / "work"), home(drive / "home"),
@@ -231,6 +334,11 @@ std::string CoreWorld::RecordedPlace() const
 std::string CoreWorld::RecordedMode() const
 {
     return UnsealedValue(store, keys::LockMode);
+}
+
+std::string CoreWorld::RecordedIdentity() const
+{
+    return UnsealedValue(store, keys::LockIdentity);
 }
 
 } // namespace bolthold::core::testing

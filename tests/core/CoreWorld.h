@@ -96,11 +96,12 @@ public:
     static std::filesystem::path LockPlaceIn(const std::filesystem::path& place);
     std::filesystem::path lockPlace() const { return LockPlaceIn(work); }
 
-    // The unsealed values of the record, of the lock place and of the folder's mode; empty when
-    // missing or empty.
+    // The unsealed values of the record, of the lock place, of the folder's mode and of its identity;
+    // empty when missing or empty.
     std::string RecordedFolder() const;
     std::string RecordedPlace() const;
     std::string RecordedMode() const;
+    std::string RecordedIdentity() const;
 
     CommandResult Lock(const std::filesystem::path& chosen)
     {
@@ -122,7 +123,9 @@ public:
     FlakyFileSystem fileSystem{os};
     // One fixed disk, the temporary folder's drive/ (the test may add drives of other types).
     FakeDrives drives;
-    FolderLock lock{store, fileSystem, drives};
+    // Answers Yes to every question unless told otherwise.
+    RecordingMessages messages;
+    FolderLock lock{store, fileSystem, drives, messages};
 };
 
 } // namespace bolthold::core::testing

@@ -12,6 +12,8 @@
 #include "NamedRows.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -570,6 +572,11 @@ std::string MoveFailed(const Names& n, const std::string& reason)
     return Fill(texts::UnlockMoveFailed, {n.lock, n.folder, reason});
 }
 
+std::string NothingThere(const Names& n)
+{
+    return Fill(texts::UnlockNothingThere, {n.lock, n.work, LockName});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Steps, UnlockFailure,
     ::testing::Values(
@@ -595,18 +602,15 @@ INSTANTIATE_TEST_SUITE_P(
             [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockTargetExists, {n.folder})); }, false,
             false},
         // The system says nothing is there, but something is: the record is kept.
-        UnlockFailureCase{
-            "MoveSaysNothingIsThere", UnlockStep::Move, MoveError::NotFound, Icon::Critical,
-            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockNothingThere, {n.lock})); }, false,
-            false},
+        UnlockFailureCase{"MoveSaysNothingIsThere", UnlockStep::Move, MoveError::NotFound, Icon::Critical,
+                          [](const Names& n) { return MoveFailed(n, NothingThere(n)); }, false, false},
         UnlockFailureCase{
             "SomethingAtTheFormerPath", UnlockStep::SomethingAtTheFormerPath, MoveError::None, Icon::Critical,
             [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockTargetExists, {n.folder})); }, false,
             false},
-        UnlockFailureCase{
-            "NothingAtTheLockPlace", UnlockStep::NothingAtTheLockPlace, MoveError::None, Icon::Critical,
-            [](const Names& n) { return MoveFailed(n, Fill(texts::UnlockNothingThere, {n.lock})); }, false,
-            false},
+        UnlockFailureCase{"NothingAtTheLockPlace", UnlockStep::NothingAtTheLockPlace, MoveError::None,
+                          Icon::Critical, [](const Names& n) { return MoveFailed(n, NothingThere(n)); },
+                          false, false},
         UnlockFailureCase{"Attributes", UnlockStep::Attributes, MoveError::None, Icon::Exclamation,
                           [](const Names& n) {
                               return Fill(texts::BackAttributesFailed, {n.folder, Injected});
@@ -654,8 +658,9 @@ TEST_F(FolderLockTest, RecordWithoutThePlaceLooksInTheWorkingDirectory)
 
     const CommandResult fromElsewhere = world.lock.Unlock(world.placesFrom(elsewhere));
     EXPECT_EQ(fromElsewhere.notice,
-              Said(Fill(texts::UnlockMoveFailed, {elsewhereLock, Shown(folder),
-                                                  Fill(texts::UnlockNothingThereFromHere, {elsewhereLock})}),
+              Said(Fill(texts::UnlockMoveFailed,
+                        {elsewhereLock, Shown(folder),
+                         Fill(texts::UnlockNothingThereFromHere, {elsewhereLock, LockName})}),
                    Icon::Critical));
     EXPECT_FALSE(fromElsewhere.foldersMoved);
     ExpectLocked(folder, contents);
@@ -678,10 +683,10 @@ TEST_F(FolderLockTest, RecordWithoutThePlaceIsNeverClearedOnAGuess)
     const auto values = world.store.values;
 
     const CommandResult result = world.lock.Unlock(world.placesFrom(elsewhere));
-    EXPECT_EQ(result.notice,
-              Said(Fill(texts::UnlockMoveFailed, {elsewhereLock, Shown(folder),
-                                                  Fill(texts::UnlockNothingThereFromHere, {elsewhereLock})}),
-                   Icon::Critical));
+    EXPECT_EQ(result.notice, Said(Fill(texts::UnlockMoveFailed,
+                                       {elsewhereLock, Shown(folder),
+                                        Fill(texts::UnlockNothingThereFromHere, {elsewhereLock, LockName})}),
+                                  Icon::Critical));
     EXPECT_FALSE(result.foldersMoved);
     EXPECT_EQ(world.store.values, values);
     EXPECT_EQ(Snapshot(world.lockPlace()), contents);
@@ -690,10 +695,31 @@ TEST_F(FolderLockTest, RecordWithoutThePlaceIsNeverClearedOnAGuess)
 
 // ---- Records that cannot be used -----------------------------------------------------------------
 
+enum class Command { Lock, Unlock, Show };
+
+const char* CommandName(Command command)
+{
+    return command == Command::Lock ? "Lock" : command == Command::Unlock ? "Unlock" : "Show";
+}
+
+CommandResult RunCommand(CoreWorld& world, Command command, const fs::path& chosen)
+{
+    switch (command) {
+    case Command::Lock:
+        return world.Lock(chosen);
+    case Command::Unlock:
+        return world.lock.Unlock(world.places());
+    case Command::Show:
+        break;
+    }
+    return world.lock.Show();
+}
+
 struct StoredValues
 {
     std::string record;
-    std::string place; // empty: none stored
+    std::string place;                // empty: none stored
+    bool recordOfAnotherType = false; // a value the store did not write (a registry value not REG_BINARY)
 };
 
 struct DamagedCase
@@ -703,31 +729,98 @@ struct DamagedCase
     bool onlyThePlace; // the record itself is sound
 };
 
+// A folder locked for real, then its record damaged as the row says: the folder is at the lock place,
+// the record cannot tell where it came from (or, for a damaged place, where it went).
 class DamagedRecord : public FolderLockTest, public ::testing::WithParamInterface<DamagedCase>
 {
+protected:
+    void SetUp() override
+    {
+        FolderLockTest::SetUp();
+        ASSERT_EQ(world.Lock(folder).notice, LockedNotice(folder));
+        const StoredValues stored = GetParam().values(Shown(folder), Shown(world.work));
+        auto& values = world.store.values;
+        values.insert_or_assign(std::string(keys::LockedFolder), stored.record);
+        if (stored.place.empty())
+            values.erase(std::string(keys::LockLocation));
+        else
+            values.insert_or_assign(std::string(keys::LockLocation), stored.place);
+        if (stored.recordOfAnotherType)
+            world.store.foreign.insert(std::string(keys::LockedFolder));
+        values.insert_or_assign(std::string(keys::Password), Sealed("the password's verifier"));
+        before = values;
+        writes = world.store.writeCount;
+        removes = world.store.removeCount;
+        moves = world.fileSystem.moveCalls;
+    }
+
+    std::map<std::string, std::string, std::less<>> before;
+    int writes = 0;
+    int removes = 0;
+    int moves = 0;
 };
 
-TEST_P(DamagedRecord, IsReportedAndNothingChanges)
+TEST_P(DamagedRecord, EveryCommandThatNeedsItAsksAndNoChangesNothing)
 {
-    const DamagedCase& row = GetParam();
-    const StoredValues stored = row.values(Shown(folder), Shown(world.work));
-    world.store.values.insert_or_assign(std::string(keys::LockedFolder), stored.record);
-    if (!stored.place.empty())
-        world.store.values.insert_or_assign(std::string(keys::LockLocation), stored.place);
-    const auto before = world.store.values;
-    const std::optional<Notice> damaged = Said(std::string(texts::RecordDamaged), Icon::Critical);
-
-    const CommandResult shownResult = world.lock.Show();
-    EXPECT_EQ(shownResult.notice, row.onlyThePlace ? Said(Shown(folder), Icon::None) : damaged);
-    const CommandResult unlocked = world.lock.Unlock(world.places());
-    EXPECT_EQ(unlocked.notice, damaged);
-    EXPECT_FALSE(unlocked.foldersMoved);
-
+    const fs::path other = world.data / "Other";
+    for (const Command command : {Command::Lock, Command::Unlock, Command::Show}) {
+        SCOPED_TRACE(CommandName(command));
+        world.messages.shown.clear();
+        world.messages.answers = {bolthold::core::Answer::No};
+        const CommandResult result = RunCommand(world, command, other);
+        EXPECT_FALSE(result.foldersMoved);
+        // A record that names its folder is still shown, and still refuses a second lock.
+        if (GetParam().onlyThePlace && command != Command::Unlock) {
+            EXPECT_TRUE(world.messages.shown.empty());
+            EXPECT_EQ(result.notice, command == Command::Lock
+                                         ? Said(std::string(texts::AlreadyLocked), Icon::Exclamation)
+                                         : Said(Shown(folder), Icon::None));
+            continue;
+        }
+        ASSERT_EQ(world.messages.shown.size(), 1u);
+        EXPECT_EQ(world.messages.shown[0].buttons, bolthold::core::Buttons::YesNo);
+        EXPECT_EQ(world.messages.shown[0].icon, Icon::Exclamation);
+        EXPECT_NE(world.messages.shown[0].text.find(std::string(LockName)), std::string::npos)
+            << world.messages.shown[0].text;
+        EXPECT_EQ(result.notice, std::nullopt);
+    }
     EXPECT_EQ(world.store.values, before);
-    EXPECT_EQ(world.store.writeCount, 0);
-    EXPECT_EQ(world.store.removeCount, 0);
-    EXPECT_EQ(world.fileSystem.moveCalls, 0);
-    EXPECT_EQ(Snapshot(folder), contents);
+    EXPECT_EQ(world.store.foreign.size(), GetParam().values("", "").recordOfAnotherType ? 1u : 0u);
+    EXPECT_EQ(world.store.writeCount, writes);
+    EXPECT_EQ(world.store.removeCount, removes);
+    EXPECT_EQ(world.fileSystem.moveCalls, moves);
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+    EXPECT_TRUE(fs::is_directory(other));
+}
+
+// Forgetting takes the record and its companions only: the password stays, nothing on disk moves,
+// and the locked folder stays where it is until the user moves it back by hand.
+TEST_P(DamagedRecord, YesForgetsTheRecordAndItsCompanionsAndMovesNothing)
+{
+    const CommandResult result = world.lock.Unlock(world.places()); // answered Yes
+    ASSERT_EQ(world.messages.shown.size(), 1u);
+    EXPECT_EQ(result.notice, Said(std::string(texts::RecordForgotten), Icon::Information));
+    EXPECT_FALSE(result.foldersMoved);
+    EXPECT_TRUE(world.store.Has(keys::LockedFolder));
+    EXPECT_EQ(world.store.Value(keys::LockedFolder), "");
+    EXPECT_TRUE(world.store.foreign.empty());
+    for (const std::string_view key : {keys::LockLocation, keys::LockMode, keys::LockIdentity})
+        EXPECT_FALSE(world.store.Has(key)) << key;
+    EXPECT_EQ(world.store.Value(keys::Password), before.at(std::string(keys::Password)));
+    EXPECT_EQ(world.fileSystem.moveCalls, moves);
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+    EXPECT_EQ(world.lock.Show().notice, Said(std::string(texts::NoneLocked), Icon::Information));
+
+    // Lock works again, and never swallows the folder still kept at the lock place.
+    const fs::path other = world.data / "Other";
+    const CommandResult locked = world.Lock(other);
+    EXPECT_EQ(locked.notice,
+              Said(Fill(texts::LockMoveFailed,
+                        {Shown(other), Fill(texts::LockTargetExists, {LockName, Shown(world.work)})}),
+                   Icon::Critical));
+    EXPECT_TRUE(fs::is_directory(other));
+    EXPECT_EQ(Snapshot(world.lockPlace()), contents);
+    EXPECT_EQ(world.store.Value(keys::LockedFolder), "");
 }
 
 std::string CutShort(std::string sealed)
@@ -773,6 +866,11 @@ INSTANTIATE_TEST_SUITE_P(
                                       return StoredValues{Sealed(""), Sealed(work)};
                                   },
                                   false},
+                      DamagedCase{"OfAnotherType",
+                                  [](const std::string&, const std::string& work) {
+                                      return StoredValues{"", Sealed(work), true};
+                                  },
+                                  false},
                       DamagedCase{"DamagedPlace",
                                   [](const std::string& folder, const std::string&) {
                                       return StoredValues{Sealed(folder), "garbage!garbage!"};
@@ -790,7 +888,107 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     RowName<DamagedCase>);
 
-enum class Command { Lock, Unlock, Show };
+// What the question tells: what the record is, and where a folder Bolthold locked would be.
+struct QuestionCase
+{
+    const char* name;
+    Command command;
+    void (*damage)(CoreWorld& world, const fs::path& folder);
+    std::string (*says)(const CoreWorld& world, const fs::path& folder);
+};
+
+class DamagedRecordQuestion : public FolderLockTest, public ::testing::WithParamInterface<QuestionCase>
+{
+};
+
+TEST_P(DamagedRecordQuestion, SaysWhatTheRecordIsAndWhereALockedFolderWouldBe)
+{
+    const QuestionCase& row = GetParam();
+    row.damage(world, folder);
+    world.messages.answers = {bolthold::core::Answer::No};
+    RunCommand(world, row.command, world.data / "Other");
+    ASSERT_EQ(world.messages.shown.size(), 1u);
+    EXPECT_EQ(world.messages.shown[0].text, row.says(world, folder));
+}
+
+std::string Question(std::string what, std::string where)
+{
+    return Fill(texts::RecordDamagedAsk, {what, LockName, where});
+}
+
+std::string ValueOfTheSettings(const std::string& file)
+{
+    return Fill(texts::RecordIsValue, {keys::LockedFolder, file.empty() ? file : " (" + file + ")"});
+}
+
+std::string GuessedPlace(const CoreWorld& w)
+{
+    return Fill(texts::LockPlaceGuessed, {Shown(w.work), Shown(w.lockPlace())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, DamagedRecordQuestion,
+    ::testing::Values(
+        QuestionCase{"InASettingsFileWithThePlaceRecorded", Command::Show,
+                     [](CoreWorld& w, const fs::path&) {
+                         w.store.location = w.home / ".config" / "Bolthold" / "system.conf";
+                         w.store.values[std::string(keys::LockedFolder)] = "garbage!garbage!";
+                         w.store.values[std::string(keys::LockLocation)] =
+                             Sealed(Shown(w.drive / "elsewhere"));
+                     },
+                     [](const CoreWorld& w, const fs::path&) {
+                         return Question(
+                             ValueOfTheSettings(Shown(w.home / ".config" / "Bolthold" / "system.conf")),
+                             Fill(texts::LockPlaceRecorded,
+                                  {Shown(CoreWorld::LockPlaceIn(w.drive / "elsewhere"))}));
+                     }},
+        QuestionCase{
+            "OfAnotherTypeLockGuessesFromWhereItRuns", Command::Lock,
+            [](CoreWorld& w, const fs::path&) { w.store.foreign.insert(std::string(keys::LockedFolder)); },
+            [](const CoreWorld& w, const fs::path&) {
+                return Question(ValueOfTheSettings(""), GuessedPlace(w));
+            }},
+        QuestionCase{
+            "OfAnotherTypeShowCannotGuess", Command::Show,
+            [](CoreWorld& w, const fs::path&) { w.store.foreign.insert(std::string(keys::LockedFolder)); },
+            [](const CoreWorld&, const fs::path&) { return Question(ValueOfTheSettings(""), ""); }},
+        QuestionCase{"PlaceOfAnotherTypeNamesTheFolder", Command::Unlock,
+                     [](CoreWorld& w, const fs::path& f) {
+                         w.store.values[std::string(keys::LockedFolder)] = Sealed(Shown(f));
+                         w.store.foreign.insert(std::string(keys::LockLocation));
+                     },
+                     [](const CoreWorld& w, const fs::path& f) {
+                         return Question(Fill(texts::RecordNamesFolder, {Shown(f)}), GuessedPlace(w));
+                     }}),
+    RowName<QuestionCase>);
+
+// Another copy of the program writes a record of its own while the question is up: Yes forgets
+// nothing of it.
+TEST_F(FolderLockTest, ForgettingLeavesARecordWrittenWhileTheQuestionWasUp)
+{
+    world.store.values[std::string(keys::LockedFolder)] = "garbage!garbage!";
+    const std::string theirs = Sealed(Shown(world.data / "Theirs"));
+    const std::string theirPlace = Sealed(Shown(world.drive / "elsewhere"));
+    world.messages.onShow = [&](const auto&) {
+        world.store.values[std::string(keys::LockedFolder)] = theirs;
+        world.store.values[std::string(keys::LockLocation)] = theirPlace;
+    };
+    world.lock.Show();
+    EXPECT_EQ(world.store.Value(keys::LockedFolder), theirs);
+    EXPECT_EQ(world.store.Value(keys::LockLocation), theirPlace);
+}
+
+TEST_F(FolderLockTest, ARecordThatCannotBeForgottenIsSaidAndKept)
+{
+    world.store.values[std::string(keys::LockedFolder)] = "garbage!garbage!";
+    world.store.values[std::string(keys::LockLocation)] = Sealed(Shown(world.work));
+    world.store.fail[std::string(keys::LockedFolder)].writes = 1;
+    const auto values = world.store.values;
+    EXPECT_EQ(world.lock.Unlock(world.places()).notice,
+              Said(std::string(texts::RecordNotForgotten), Icon::Critical));
+    EXPECT_EQ(world.store.values, values);
+}
+
 enum class Unreadable { WholeStore, RecordKey };
 
 class UnreadableSettings : public FolderLockTest,
@@ -868,7 +1066,7 @@ TEST_F(FolderLockTest, LockCutShortBeforeTheMoveIsClearedByUnlock)
     EXPECT_EQ(Snapshot(folder), contents);
     EXPECT_FALSE(Exists(world.lockPlace()));
 
-    FolderLock restarted(world.store, world.fileSystem, world.drives);
+    FolderLock restarted(world.store, world.fileSystem, world.drives, world.messages);
     const CommandResult result = restarted.Unlock(world.places());
     EXPECT_EQ(result.notice,
               Said(Fill(texts::NotLockedCleared, {names().folder, names().lock}), Icon::Information));

@@ -152,6 +152,27 @@ TEST(SubFolders, ReadsADriveRootAndAPathPastMaxPath)
         ::RemoveDirectoryW((L"\\\\?\\" + *level).c_str());
 }
 
+// Names a plain path would change: "foo." and "sp " are taken for the "foo" and "sp" beside them, and
+// "CON" and "aux" for devices. The tree lists and opens the folder named.
+TEST(SubFolders, ReadsTheFolderNamedNotTheOneBesideIt)
+{
+    TempDir dir;
+    const std::wstring extended = L"\\\\?\\" + dir.path().wstring() + L"\\";
+    for (const wchar_t* name : {L"foo", L"foo.", L"sp", L"sp ", L"CON", L"aux", L"foo.\\inside-dot",
+                                L"sp \\inside-space", L"CON\\inside-con", L"aux\\inside-aux"})
+        ASSERT_TRUE(::CreateDirectoryW((extended + name).c_str(), nullptr)) << ::GetLastError();
+
+    EXPECT_EQ(SubFolders(dir.path()), (Names{L"aux", L"CON", L"foo", L"foo.", L"sp", L"sp "}));
+    EXPECT_EQ(SubFolders(dir / L"foo."), (Names{L"inside-dot"}));
+    EXPECT_TRUE(HasSubFolders(dir / L"foo."));
+    EXPECT_TRUE(SubFolders(dir / L"foo").empty());
+    EXPECT_FALSE(HasSubFolders(dir / L"foo"));
+    EXPECT_EQ(SubFolders(dir / L"sp "), (Names{L"inside-space"}));
+    EXPECT_FALSE(HasSubFolders(dir / L"sp"));
+    EXPECT_EQ(SubFolders(dir / L"CON"), (Names{L"inside-con"}));
+    EXPECT_TRUE(HasSubFolders(dir / L"aux"));
+}
+
 struct ProbeCase
 {
     const char* name;

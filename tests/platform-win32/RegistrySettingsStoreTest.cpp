@@ -170,7 +170,8 @@ class ForeignValues : public ::testing::TestWithParam<ForeignValue>
 {
 };
 
-TEST_P(ForeignValues, AreUnreadableAndLeaveTheOtherValuesReadable)
+// A value of another type is damaged, not the store unreadable: the folder lock offers to forget it.
+TEST_P(ForeignValues, AreUnreadableForeignAndLeaveTheOtherValuesReadable)
 {
     const ForeignValue& c = GetParam();
     TestKey key;
@@ -181,7 +182,23 @@ TEST_P(ForeignValues, AreUnreadableAndLeaveTheOtherValuesReadable)
                                static_cast<DWORD>((c.data.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
     EXPECT_EQ(store.Read("root"), std::nullopt);
+    EXPECT_TRUE(store.IsForeign("root"));
     EXPECT_EQ(store.Read("lock location"), std::optional<std::string>("place"));
+    EXPECT_FALSE(store.IsForeign("lock location"));
+    EXPECT_FALSE(store.IsForeign("missing"));
+
+    // Written again by the store, it is its own.
+    ASSERT_TRUE(store.Write("root", ""));
+    EXPECT_FALSE(store.IsForeign("root"));
+    EXPECT_EQ(store.Read("root"), std::optional<std::string>(""));
+}
+
+TEST(RegistryStore, KeepsItsValuesInNoFileAndHasNoForeignValueWithoutItsKey)
+{
+    TestKey key;
+    const RegistrySettingsStore store(key.Handle(), L"not yet made");
+    EXPECT_EQ(store.Location(), std::nullopt);
+    EXPECT_FALSE(store.IsForeign("root"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

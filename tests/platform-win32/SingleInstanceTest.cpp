@@ -34,6 +34,24 @@ TEST(SingleInstance, OnlyTheFirstHolderOfANameIsFirstUntilAllLetGo)
     EXPECT_TRUE(SingleInstance(name).First());
 }
 
+// The name held by an object of another kind: CreateMutexW fails, and that is no proof of being first.
+TEST(SingleInstance, ANameHeldByAnEventIsNeverTakenForNoCopy)
+{
+    const std::wstring name = UniqueName();
+    const HANDLE event = ::CreateEventW(nullptr, FALSE, FALSE, name.c_str());
+    ASSERT_NE(event, nullptr);
+    {
+        const SingleInstance instance(name);
+        EXPECT_FALSE(instance.First());
+        EXPECT_TRUE(instance.NameTaken());
+    }
+    ::CloseHandle(event);
+    const SingleInstance after(name);
+    EXPECT_TRUE(after.First());
+    EXPECT_FALSE(after.NameTaken());
+    EXPECT_FALSE(SingleInstance(name).NameTaken()) << "a second holder of the mutex is another copy";
+}
+
 TEST(ActivateRunningCopy, RestoresAndBringsForwardTheShownWindowOfTheClass)
 {
     TestWindow running(L"BoltholdTestRunning");

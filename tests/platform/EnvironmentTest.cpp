@@ -109,6 +109,23 @@ TEST(OsEnvironment, DeletedWorkingDirectoryIsEmpty)
     EXPECT_TRUE(OsEnvironment().WorkingDirectory().empty());
 }
 
+// Started in a folder that is then deleted, with no $PWD: the folder is still named, as the program
+// found it at its start.
+TEST(OsEnvironment, RemembersTheWorkingDirectoryFoundAtItsStart)
+{
+    TempDir dir;
+    const fs::path gone = dir / "gone";
+    fs::create_directory(gone);
+    const WorkingDirectory cwd(gone);
+    const Variable shell("PWD", nullptr);
+    const OsEnvironment environment;
+    EXPECT_EQ(environment.StartDirectory(), gone);
+    fs::remove(gone);
+    EXPECT_TRUE(environment.WorkingDirectory().empty());
+    EXPECT_EQ(environment.StartDirectory(), gone);
+    EXPECT_EQ(core::Places::Current(environment).work, gone);
+}
+
 #endif
 
 } // namespace

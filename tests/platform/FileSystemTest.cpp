@@ -1,6 +1,7 @@
 // Moves that never replace, the hidden and normal attributes, modes, and what the folder lock asks
 // of a path before it moves anything.
 #include <bolthold/platform/os/FileSystem.h>
+#include <bolthold/platform/os/WindowsPaths.h>
 
 #include "TempDir.h"
 
@@ -433,6 +434,190 @@ std::vector<PathCase> PathCases()
 
 INSTANTIATE_TEST_SUITE_P(Paths, PathQuestions, ::testing::ValuesIn(PathCases()),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// ---- What tells one folder from another --------------------------------------------------------
+
+TEST(Identity, StaysWithTheFolderThroughAMoveAndTellsItFromOthers)
+{
+    TempDir dir;
+    const fs::path folder = dir / "folder";
+    const fs::path other = dir / "other";
+    fs::create_directory(folder);
+    fs::create_directory(other);
+    const OsFileSystem os;
+
+    const std::optional<std::string> before = os.Identity(folder);
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->empty());
+    EXPECT_EQ(os.Identity(folder), before);
+    EXPECT_NE(os.Identity(other), before);
+    ASSERT_TRUE(MoveNoReplace(folder, dir / "moved").ok());
+    EXPECT_EQ(os.Identity(dir / "moved"), before);
+    // A new folder of the old name is another folder.
+    fs::create_directory(folder);
+    EXPECT_NE(os.Identity(folder), before);
+    EXPECT_EQ(os.Identity(dir / "missing"), std::nullopt);
+}
+
+#ifndef _WIN32
+TEST(Identity, OfALinkIsTheLinksOwn)
+{
+    TempDir dir;
+    const fs::path folder = dir / "folder";
+    fs::create_directory(folder);
+    fs::create_directory_symlink(folder, dir / "link");
+    fs::create_directory_symlink(dir / "gone", dir / "dangling");
+    const OsFileSystem os;
+    ASSERT_TRUE(os.Identity(dir / "link"));
+    EXPECT_NE(os.Identity(dir / "link"), os.Identity(folder));
+    EXPECT_TRUE(os.Identity(dir / "dangling"));
+}
+#endif
+
+#ifdef _WIN32
+
+// ---- Names the plain Windows API changes before use ---------------------------------------------
+
+// Given a plain path, Windows cuts a trailing dot or space off the last name ("foo." is taken for the
+// "foo" beside it), takes "CON" or "aux" for a device, and stops at 260 characters. Every call here
+// must act on the folder named, and on nothing beside it.
+struct NameCase
+{
+    const char* name;
+    std::wstring (*chosen)(const fs::path& dir);    // relative to dir
+    std::wstring (*neighbour)(const fs::path& dir); // what the plain API would take instead; may be null
+};
+
+std::ostream& operator<<(std::ostream& out, const NameCase& c)
+{
+    return out << c.name;
+}
+
+// Made through the extended form, as Explorer, git or a network share would make them.
+void MakeFolder(const fs::path& folder)
+{
+    ASSERT_TRUE(::CreateDirectoryW(ExtendedPath(folder.native()).c_str(), nullptr))
+        << "cannot make " << folder << ": " << ::GetLastError();
+}
+
+void MakeMarker(const fs::path& folder, const wchar_t* name)
+{
+    const HANDLE file = ::CreateFileW(ExtendedPath((folder / name).native()).c_str(), GENERIC_WRITE, 0,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot make a file in " << folder;
+    ::CloseHandle(file);
+}
+
+DWORD ExtendedAttributes(const fs::path& p)
+{
+    return ::GetFileAttributesW(ExtendedPath(p.native()).c_str());
+}
+
+bool Holds(const fs::path& folder, const wchar_t* marker)
+{
+    return ExtendedAttributes(folder / marker) != INVALID_FILE_ATTRIBUTES;
+}
+
+class NamesTheSystemWouldChange : public ::testing::TestWithParam<NameCase>
+{
+protected:
+    void SetUp() override
+    {
+        chosen_ = dir_.path() / GetParam().chosen(dir_.path());
+        MakeParents(chosen_); // the folders on the way of a long path
+        MakeFolder(chosen_);
+        MakeMarker(chosen_, L"chosen.txt");
+        if (GetParam().neighbour != nullptr) {
+            neighbour_ = dir_.path() / GetParam().neighbour(dir_.path());
+            MakeFolder(neighbour_);
+            MakeMarker(neighbour_, L"neighbour.txt");
+        }
+    }
+
+    void MakeParents(const fs::path& p)
+    {
+        std::vector<fs::path> missing;
+        for (fs::path parent = p.parent_path(); parent != dir_.path(); parent = parent.parent_path())
+            missing.push_back(parent);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+            MakeFolder(*it);
+    }
+
+    void ExpectNeighbourUntouched() const
+    {
+        if (neighbour_.empty())
+            return;
+        EXPECT_TRUE(Holds(neighbour_, L"neighbour.txt"));
+        EXPECT_EQ(ExtendedAttributes(neighbour_) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    }
+
+    TempDir dir_;
+    fs::path chosen_;
+    fs::path neighbour_;
+};
+
+TEST_P(NamesTheSystemWouldChange, AreFoundAsTheFolderTheyName)
+{
+    const OsFileSystem os;
+    EXPECT_EQ(os.TypeOf(chosen_), PathType::Directory);
+    EXPECT_TRUE(os.IsDirectory(chosen_));
+    ASSERT_TRUE(os.Identity(chosen_));
+    if (!neighbour_.empty()) {
+        EXPECT_NE(os.Identity(chosen_), os.Identity(neighbour_));
+    }
+    EXPECT_EQ(os.TypeOf(chosen_ / "missing"), PathType::NotFound);
+}
+
+TEST_P(NamesTheSystemWouldChange, AreMovedHiddenAndUnhiddenThemselves)
+{
+    const OsFileSystem os;
+    const fs::path lock = dir_ / ".{21EC2020-3AEA-1069-A2DD-08002B30309D}";
+    ASSERT_TRUE(MoveNoReplace(chosen_, lock).ok());
+    EXPECT_TRUE(Holds(lock, L"chosen.txt"));
+    EXPECT_EQ(ExtendedAttributes(chosen_), INVALID_FILE_ATTRIBUTES);
+    ExpectNeighbourUntouched();
+
+    ASSERT_TRUE(MoveNoReplace(lock, chosen_).ok());
+    std::string why;
+    ASSERT_TRUE(SetHidden(chosen_, &why)) << why;
+    EXPECT_NE(ExtendedAttributes(chosen_) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    ExpectNeighbourUntouched();
+    ASSERT_TRUE(SetNormal(chosen_, &why)) << why;
+    EXPECT_EQ(ExtendedAttributes(chosen_) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_TRUE(Holds(chosen_, L"chosen.txt"));
+    ExpectNeighbourUntouched();
+}
+
+TEST_P(NamesTheSystemWouldChange, ResolveToThemselves)
+{
+    const OsFileSystem os;
+    EXPECT_EQ(os.RealPath(chosen_), chosen_);
+    EXPECT_EQ(os.RealPath(chosen_ / ".." / chosen_.filename()), chosen_);
+}
+
+std::wstring LongPath(const fs::path&)
+{
+    std::wstring path;
+    while (path.size() < 300)
+        path += L"a folder whose name is long enough to need many steps\\";
+    return path + L"chosen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NamesTheSystemWouldChange,
+    ::testing::Values(
+        NameCase{"TrailingDotBesideTheName", [](const fs::path&) { return std::wstring(L"foo."); },
+                 [](const fs::path&) { return std::wstring(L"foo"); }},
+        NameCase{"TrailingSpaceBesideTheName", [](const fs::path&) { return std::wstring(L"sp "); },
+                 [](const fs::path&) { return std::wstring(L"sp"); }},
+        NameCase{"TrailingDotsAndSpaces", [](const fs::path&) { return std::wstring(L"end. . "); },
+                 [](const fs::path&) { return std::wstring(L"end"); }},
+        NameCase{"ReservedNameCon", [](const fs::path&) { return std::wstring(L"CON"); }, nullptr},
+        NameCase{"ReservedNameAux", [](const fs::path&) { return std::wstring(L"aux"); }, nullptr},
+        NameCase{"BeyondTwoHundredAndSixtyCharacters", LongPath, nullptr}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+#endif
 
 } // namespace
 } // namespace bolthold::platform

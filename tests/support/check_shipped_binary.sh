@@ -19,9 +19,15 @@ for needle in BOLTHOLD_TEST "$source_dir" /resources/instructions.html; do
         status=1
     fi
 done
-readelf -h "$work/program" | grep -q 'Type: *DYN' || { echo "not a position-independent executable" >&2; status=1; }
-readelf -l "$work/program" | grep -q GNU_RELRO || { echo "no RELRO segment" >&2; status=1; }
-readelf -d "$work/program" | grep -q -E 'BIND_NOW|FLAGS_1.*NOW' || { echo "not linked with -z now" >&2; status=1; }
-nm -D "$work/program" | grep -q '_chk@' || { echo "no fortified function: built without _FORTIFY_SOURCE" >&2; status=1; }
+# Each listing to a file first: with pipefail, grep -q leaving a pipe early makes the lister fail on
+# SIGPIPE, and a program that has what is asked would be reported as not having it.
+readelf -h "$work/program" >"$work/header"
+readelf -l "$work/program" >"$work/segments"
+readelf -d "$work/program" >"$work/dynamic"
+nm -D "$work/program" >"$work/symbols"
+grep -q 'Type: *DYN' "$work/header" || { echo "not a position-independent executable" >&2; status=1; }
+grep -q GNU_RELRO "$work/segments" || { echo "no RELRO segment" >&2; status=1; }
+grep -q -E 'BIND_NOW|FLAGS_1.*NOW' "$work/dynamic" || { echo "not linked with -z now" >&2; status=1; }
+grep -q '_chk@' "$work/symbols" || { echo "no fortified function: built without _FORTIFY_SOURCE" >&2; status=1; }
 [ "$status" -eq 0 ] && echo "shipped program: no test hook, no source path, hardened"
 exit "$status"

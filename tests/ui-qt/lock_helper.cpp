@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -51,9 +52,26 @@ public:
     std::filesystem::path RealPath(const std::filesystem::path& p) const override { return os_.RealPath(p); }
     bolthold::core::PathType TypeOf(const std::filesystem::path& p) const override { return os_.TypeOf(p); }
     bool IsDirectory(const std::filesystem::path& p) const override { return os_.IsDirectory(p); }
+    std::optional<std::string> Identity(const std::filesystem::path& p) const override
+    {
+        return os_.Identity(p);
+    }
 
 private:
     bolthold::platform::OsFileSystem os_;
+};
+
+// Lock asks nothing on its way to the move; were it to, the question goes to stderr, answered No.
+class ToStandardError final : public bolthold::core::Messages
+{
+public:
+    bolthold::core::Answer Show(std::string_view text, bolthold::core::Icon,
+                                bolthold::core::Buttons buttons) override
+    {
+        std::fprintf(stderr, "lock_helper: asked: %.*s\n", static_cast<int>(text.size()), text.data());
+        return buttons == bolthold::core::Buttons::YesNo ? bolthold::core::Answer::No
+                                                         : bolthold::core::Answer::Ok;
+    }
 };
 
 // The test's folders count as a fixed disk wherever the temporary folder lies (a tmpfs, say).
@@ -81,7 +99,8 @@ int main(int argc, char** argv)
     bolthold::platform::QtSettingsStore store(settings);
     StopAtMove fileSystem;
     const FixedEverywhere drives;
-    bolthold::core::FolderLock lock(store, fileSystem, drives);
+    ToStandardError messages;
+    bolthold::core::FolderLock lock(store, fileSystem, drives, messages);
 
     const std::filesystem::path folder(argv[2]);
     const bolthold::core::CommandResult result =

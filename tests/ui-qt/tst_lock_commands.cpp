@@ -209,6 +209,38 @@ private slots:
         QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
     }
 
+    // A record that cannot be read: each button asks, through the window's message boxes, whether to
+    // forget it; No changes nothing, Yes forgets it and moves nothing.
+    void damagedRecordAsksWhetherToForgetIt()
+    {
+        auto& store = world->fakes.store;
+        store.values[std::string(core::keys::LockedFolder)] = "garbage!garbage!";
+        store.values[std::string(core::keys::LockLocation)] =
+            store.values[std::string(core::keys::LockedFolder)];
+        const std::string question =
+            texts::Fill(texts::RecordDamagedAsk,
+                        {texts::Fill(texts::RecordIsValue, {core::keys::LockedFolder, ""}), core::LockName,
+                         texts::Fill(texts::LockPlaceGuessed, {ShownPath(world->work), ShownPath(Lock())})});
+        Choose(folder);
+        for (const char* button : {"Protect", "Unprotect"}) {
+            world->fakes.messages.QueueAnswer(core::Answer::No);
+            world->Click(button);
+        }
+        QCOMPARE(Shown(world->fakes.messages),
+                 QStringList(2, Box(question, core::Icon::Exclamation, core::Buttons::YesNo)));
+        QCOMPARE(store.writeCount, 0);
+        QCOMPARE(store.removeCount, 0);
+
+        world->fakes.messages.shown.clear();
+        world->Click("Command5"); // answered Yes
+        QCOMPARE(Shown(world->fakes.messages).size(), 2);
+        QCOMPARE(Shown(world->fakes.messages).at(1), Box(texts::RecordForgotten, core::Icon::Information));
+        QCOMPARE(Record(store), std::string());
+        QVERIFY(!store.Has(core::keys::LockLocation));
+        QCOMPARE(world->fakes.fileSystem.moveCalls, 0);
+        QCOMPARE(Snapshot(folder), contents);
+    }
+
     // The locked folder's row leaves the folder list and comes back; the chosen folder keeps its row,
     // and nothing else is chosen in its place.
     void folderListFollowsTheFolder_data()

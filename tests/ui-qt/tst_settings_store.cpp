@@ -4,6 +4,7 @@
 // unreadable, never as empty. Every read sees the file as it is now, also when another process wrote
 // it; the file and its folder are the user's alone; and what is not a file there is refused at once.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -279,7 +280,20 @@ private slots:
         QCOMPARE(store.Read(keys::Password), Value());
         QCOMPARE(store.Read(keys::LockedFolder), othersReadable ? Value("k") : Value());
         QCOMPARE(store.Read(keys::LockLocation), othersReadable ? Value(std::string{}) : Value());
+        // Damaged where the file can be read, the whole store unreadable where it cannot.
+        QCOMPARE(store.IsForeign(keys::Password), othersReadable);
+        QVERIFY(!store.IsForeign(keys::LockedFolder));
+        QVERIFY(!store.IsForeign(keys::LockLocation));
         QCOMPARE(ReadFile(file_), content); // reading changes nothing
+    }
+
+    // Lock refuses the folders that hold it.
+    void locationIsTheSettingsFile()
+    {
+        QSettings settings(file_, QSettings::IniFormat);
+        const QtSettingsStore store(settings);
+        QCOMPARE(store.Location(),
+                 std::optional(std::filesystem::path(QFileInfo(file_).absoluteFilePath().toStdString())));
     }
 
     // Two copies on one file (the running one, and one started from elsewhere): every read of the

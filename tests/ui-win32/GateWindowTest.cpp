@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace bolthold::ui::win32 {
 namespace {
@@ -211,6 +213,55 @@ TEST(GateWindow, CreatesThePasswordThatTheNextStartAsksFor)
     EXPECT_EQ(enter.passed, 1);
     EXPECT_EQ(world.messages.shown.size(), 1u);
     EXPECT_EQ(StoredRecord(world), record) << "entering a password changes nothing";
+}
+
+// Pasted as the user would: through the clipboard, into the box that has the keyboard.
+void Paste(HWND box, const std::wstring& text)
+{
+    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    const HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(::GlobalLock(memory), text.c_str(), bytes);
+    ::GlobalUnlock(memory);
+    ASSERT_TRUE(::OpenClipboard(box));
+    ::EmptyClipboard();
+    const bool placed = ::SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    ::CloseClipboard();
+    if (!placed)
+        ::GlobalFree(memory);
+    ASSERT_TRUE(placed);
+    ::SetFocus(box);
+    ::SendMessageW(box, EM_SETSEL, 0, -1);
+    ::SendMessageW(box, WM_PASTE, 0, 0);
+}
+
+// Longer than an edit box takes by default (32,767 characters on Windows, 30,000 under Wine): the
+// whole of it is the password, and a prefix of it does not open the gate.
+TEST(GateWindow, TakesAPastedPasswordWholeBeyondTheBoxesDefaultLimit)
+{
+    World world;
+    std::wstring pasted;
+    for (int i = 0; pasted.size() < 40000; ++i)
+        pasted += L"pass" + std::to_wstring(i) + L"\u00e4";
+    pasted.resize(40000);
+    {
+        Gate create(world);
+        for (const int id : {gate::Text1, gate::Text2}) {
+            Paste(create.Control(id), pasted);
+            EXPECT_EQ(::GetWindowTextLengthW(create.Control(id)), 40000);
+        }
+        create.PressEnter();
+        ASSERT_EQ(create.passed, 1);
+    }
+    Gate enter(world);
+    Paste(enter.Control(gate::Text1), pasted.substr(0, 30000));
+    enter.PressEnter();
+    EXPECT_EQ(enter.passed, 0);
+    ASSERT_EQ(world.messages.shown.size(), 1u);
+    EXPECT_EQ(world.messages.shown[0].text, texts::WrongPassword);
+    Paste(enter.Control(gate::Text1), pasted);
+    enter.PressEnter();
+    EXPECT_EQ(enter.passed, 1);
 }
 
 TEST(GateWindow, EnterInABoxSubmitsAndEscapeDoesNothing)

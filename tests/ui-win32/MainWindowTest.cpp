@@ -449,6 +449,56 @@ TEST(MainWindow, LockUnlockAndShowCallTheCoreAndReadTheTreeAfresh)
     EXPECT_EQ(world.messages.shown[3].text, texts::NoneLocked);
 }
 
+// "foo." beside "foo": the tree shows both, and the one clicked is the one locked and put back; a plain
+// path would have taken "foo" for it.
+TEST(MainWindow, ATrailingDotChoosesAndLocksThatFolderNotTheOneBesideIt)
+{
+    World world;
+    Main window(world);
+    const std::wstring extended = L"\\\\?\\" + world.drive.wstring() + L"\\";
+    for (const wchar_t* name : {L"foo", L"foo.", L"foo.\\inside-dot", L"foo\\inside-plain"})
+        ASSERT_TRUE(::CreateDirectoryW((extended + name).c_str(), nullptr)) << ::GetLastError();
+    window.Open();
+    window.ClickItem(window.Item({L"foo."}));
+    EXPECT_EQ(window.Chosen(), L"foo");
+
+    window.Press(main::Protect);
+    const fs::path chosen = world.drive / L"foo.";
+    ASSERT_EQ(world.messages.shown.size(), 1u);
+    EXPECT_EQ(world.messages.shown[0].text, texts::Fill(texts::Locked, {core::Shown(chosen)}));
+    const fs::path locked = world.work / core::FromUtf8(core::LockName);
+    EXPECT_NE(::GetFileAttributesW((L"\\\\?\\" + (locked / L"inside-dot").wstring()).c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW((extended + L"foo\\inside-plain").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ItemTexts(window.Tree(), TVI_ROOT),
+              (Names{L"apple", L"Banana", L"cherry", L"foo", L"Photos.old", L"work"}));
+
+    window.Press(main::Unprotect);
+    ASSERT_EQ(world.messages.shown.size(), 2u);
+    EXPECT_EQ(world.messages.shown[1].text, texts::Fill(texts::Unlocked, {core::Shown(chosen)}));
+    EXPECT_NE(::GetFileAttributesW((extended + L"foo.\\inside-dot").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(ItemTexts(window.Tree(), TVI_ROOT),
+              (Names{L"apple", L"Banana", L"cherry", L"foo", L"foo.", L"Photos.old", L"work"}));
+}
+
+// The window hands the core its message boxes: a damaged record is asked about, not refused.
+TEST(MainWindow, ADamagedRecordIsAskedAboutThroughTheWindowsBoxes)
+{
+    World world;
+    Main window(world);
+    world.store.values[std::string(core::keys::LockedFolder)] = "garbage!garbage!";
+    window.Open();
+    world.messages.QueueAnswer(core::Answer::No);
+    window.Press(main::Protect);
+    ASSERT_EQ(world.messages.shown.size(), 1u);
+    EXPECT_EQ(world.messages.shown[0].buttons, core::Buttons::YesNo);
+    EXPECT_NE(world.messages.shown[0].text.find(texts::RecordDamagedAsk.substr(0, 40)), std::string::npos);
+    window.Press(main::Unprotect); // answered Yes
+    ASSERT_EQ(world.messages.shown.size(), 3u);
+    EXPECT_EQ(world.messages.shown[2].text, texts::RecordForgotten);
+    EXPECT_EQ(world.store.Value(core::keys::LockedFolder), "");
+}
+
 TEST(MainWindow, LockWithNothingChosenAsksForAFolder)
 {
     World world;

@@ -15,6 +15,7 @@
 #include <bolthold/platform/win32/RegistrySettingsStore.h>
 #include <bolthold/platform/win32/ShellBrowser.h>
 #include <bolthold/platform/win32/SingleInstance.h>
+#include <bolthold/platform/win32/Text.h>
 
 #include "App.h"
 #include "Ids.h"
@@ -28,7 +29,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     try {
         win32::MessageBoxes messages;
-        const win32::SingleInstance instance(L"Local\\io.github.bolthold.Bolthold");
+        constexpr wchar_t InstanceName[] = L"Local\\io.github.bolthold.Bolthold";
+        const win32::SingleInstance instance(InstanceName);
+        if (instance.NameTaken()) {
+            messages.Show(bolthold::core::texts::Fill(bolthold::core::texts::InstanceNameTaken,
+                                                      {win32::Narrow(InstanceName)}),
+                          bolthold::core::Icon::Critical);
+            return 1;
+        }
         if (!instance.First()) {
             if (!win32::ActivateRunningCopy({ui::GateClass, ui::MainClass}))
                 messages.Show(bolthold::core::texts::AlreadyRunning, bolthold::core::Icon::Information);

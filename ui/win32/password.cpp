@@ -35,6 +35,10 @@ password::password(const core::Services& services, core::GatePurpose purpose, Ev
                 WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW, nullptr))
         return;
     AddControls(Handle(), core::design::Gate, gate::Controls);
+    // An edit box takes 32,767 characters by default and cuts a longer paste without a word: a prefix
+    // of the password would then open the gate. The largest limit there is, instead.
+    for (const int id : {gate::Text1, gate::Text2})
+        ::SendDlgItemMessageW(Handle(), id, EM_SETLIMITTEXT, 0, 0);
     LabelsToBack(Handle(), {gate::Label1, gate::Label3, gate::Label2});
     Layout(Dpi());
     focus_ = ::GetDlgItem(Handle(), gate::Text1);

@@ -1,6 +1,7 @@
 #ifdef _WIN32
 
 #include <bolthold/platform/os/Drives.h>
+#include <bolthold/platform/os/WindowsPaths.h>
 
 #include "Win32Text.h"
 
@@ -85,15 +86,16 @@ fs::path DriveOf(const fs::path& p)
 {
     if (p.empty())
         return {};
-    std::error_code ec;
-    const fs::path where = fs::weakly_canonical(fs::absolute(p, ec), ec);
-    if (ec)
-        return {};
+    // The extended form: a plain path would be cut at a trailing dot, and stop at MAX_PATH.
+    const std::wstring where = ApiPath(p);
     // Also finds folders that another volume is mounted on, and \\server\share\ roots.
-    wchar_t volume[MAX_PATH + 1] = {};
-    if (::GetVolumePathNameW(where.c_str(), volume, MAX_PATH + 1))
-        return fs::path(volume);
-    return where.has_root_name() ? fs::path(WithTrailingSeparator(where.root_name().wstring())) : fs::path();
+    std::wstring volume(where.size() + 1, L'\0');
+    if (::GetVolumePathNameW(where.c_str(), volume.data(), static_cast<DWORD>(volume.size()))) {
+        volume.resize(std::wcslen(volume.c_str()));
+        return fs::path(DisplayPath(volume));
+    }
+    const fs::path shown(DisplayPath(where));
+    return shown.has_root_name() ? fs::path(WithTrailingSeparator(shown.root_name().wstring())) : fs::path();
 }
 
 DriveType GetDriveType(const fs::path& driveRoot)

@@ -16,6 +16,8 @@ fs::path Variable(const char* name)
 
 } // namespace
 
+OsEnvironment::OsEnvironment() : start_(WorkingDirectory()) {}
+
 fs::path OsEnvironment::WorkingDirectory() const
 {
     std::error_code error;

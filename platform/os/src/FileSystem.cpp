@@ -1,5 +1,7 @@
 #include <bolthold/platform/os/FileSystem.h>
 
+#include <bolthold/platform/os/WindowsPaths.h>
+
 #ifdef _WIN32
 #include "Win32Text.h"
 #else
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -24,6 +27,8 @@ using core::MoveError;
 using core::MoveResult;
 
 namespace {
+
+#ifndef _WIN32
 
 // Where p stands, with its folders resolved but not p itself: a link is moved as a link.
 fs::path Placed(const fs::path& p, std::error_code& ec)
@@ -53,13 +58,10 @@ MoveResult Precheck(const fs::path& from, const fs::path& to)
     const fs::path target = ec ? fs::path() : Placed(to, ec);
     if (!ec && StrictlyInside(target, source))
         return {MoveError::IntoItself, "The target lies inside the folder being moved"};
-    // Windows renames a path onto itself without complaint; it still is something at the target.
     if (fs::equivalent(from, to, ec) && !ec)
         return {MoveError::TargetExists, "The target is the folder itself"};
     return {};
 }
-
-#ifndef _WIN32
 
 std::string ErrnoText(int error)
 {
@@ -157,16 +159,140 @@ MoveError FromWindowsError(DWORD error)
 
 bool ChangeAttributes(const fs::path& p, DWORD attributes, std::string* why)
 {
-    if (::SetFileAttributesW(p.wstring().c_str(), attributes))
+    if (::SetFileAttributesW(ApiPath(p).c_str(), attributes))
         return true;
     if (why)
         *why = win32::SystemMessage(::GetLastError());
     return false;
 }
 
+// A handle on what stands at p for asking about it, closed when it goes. `follow`: a link leads to
+// what it names; otherwise the link itself is opened.
+class Opened
+{
+public:
+    Opened(const fs::path& p, bool follow)
+        : handle_(::CreateFileW(ApiPath(p).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+                                nullptr))
+    {
+    }
+    ~Opened()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle_);
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    bool ok() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// The volume's serial number and the file ID of what the handle is open on.
+std::optional<std::string> IdentityOf(const Opened& opened)
+{
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!opened.ok() || !::GetFileInformationByHandle(opened.get(), &information))
+        return std::nullopt;
+    // The 128-bit ID where the volume gives one (ReFS needs it); on NTFS its low half is the 64-bit
+    // index, so both ways give the same text for one folder.
+    unsigned char id[16] = {};
+    FILE_ID_INFO wide;
+    if (::GetFileInformationByHandleEx(opened.get(), FileIdInfo, &wide, sizeof wide)) {
+        static_assert(sizeof wide.FileId.Identifier == sizeof id);
+        std::copy(std::begin(wide.FileId.Identifier), std::end(wide.FileId.Identifier), id);
+    } else {
+        const unsigned long long index =
+            (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+        for (int i = 0; i < 8; ++i)
+            id[i] = static_cast<unsigned char>(index >> (8 * i));
+    }
+    static constexpr char Hex[] = "0123456789abcdef";
+    std::string text = std::to_string(information.dwVolumeSerialNumber) + ":";
+    for (int i = 15; i >= 0; --i) {
+        text += Hex[id[i] >> 4];
+        text += Hex[id[i] & 0x0f];
+    }
+    return text;
+}
+
+// The path the system gives for what the handle is open on, as the user writes it; empty on failure.
+fs::path FinalPath(const Opened& opened)
+{
+    std::wstring final(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const DWORD length =
+            ::GetFinalPathNameByHandleW(opened.get(), final.data(), static_cast<DWORD>(final.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < final.size()) {
+            final.resize(length);
+            return fs::path(DisplayPath(final));
+        }
+        final.resize(length + 1);
+    }
+    return {};
+}
+
+// Junctions and symbolic links name another folder; other reparse points (cloud files, say) are the
+// folder itself.
+bool IsNameSurrogate(const fs::path& p)
+{
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = ::FindFirstFileW(ApiPath(p).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return true; // cannot be told: not taken for a folder
+    ::FindClose(search);
+    return IsReparseTagNameSurrogate(entry.dwReserved0);
+}
+
+// Names compared as Windows compares them, letter case aside.
+bool SameName(const std::wstring& a, const std::wstring& b)
+{
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Whether inner lies below outer, both in extended form.
+bool StrictlyInside(const std::wstring& inner, const std::wstring& outer)
+{
+    std::wstring base = outer;
+    if (!base.empty() && base.back() != L'\\')
+        base += L'\\';
+    return inner.size() > base.size() && SameName(inner.substr(0, base.size()), base);
+}
+
 #endif
 
 } // namespace
+
+#ifdef _WIN32
+
+namespace {
+
+MoveResult Precheck(const fs::path& from, const fs::path& to)
+{
+    if (from.empty() || to.empty())
+        return {MoveError::NotFound, "No path given"};
+    if (StrictlyInside(ApiPath(to), ApiPath(from)))
+        return {MoveError::IntoItself, "The target lies inside the folder being moved"};
+    // Windows renames a path onto itself without complaint; it still is something at the target.
+    const OsFileSystem files;
+    const std::optional<std::string> source = files.Identity(from);
+    if (source && source == files.Identity(to))
+        return {MoveError::TargetExists, "The target is the folder itself"};
+    return {};
+}
+
+} // namespace
+
+#endif
 
 MoveResult MoveNoReplace(const fs::path& from, const fs::path& to)
 {
@@ -175,7 +301,7 @@ MoveResult MoveNoReplace(const fs::path& from, const fs::path& to)
 #ifdef _WIN32
     // No MOVEFILE_REPLACE_EXISTING, and no MOVEFILE_COPY_ALLOWED: a move to another volume
     // fails instead of turning into a copy that could stop halfway.
-    if (::MoveFileExW(from.wstring().c_str(), to.wstring().c_str(), 0))
+    if (::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), 0))
         return {};
     const DWORD error = ::GetLastError();
     return {FromWindowsError(error), win32::SystemMessage(error)};
@@ -281,6 +407,53 @@ bool OsFileSystem::Unhide(const fs::path& p, std::optional<std::uint32_t> mode, 
     return mode ? RestoreMode(p, *mode, why) : platform::SetNormal(p, why);
 }
 
+#ifdef _WIN32
+
+fs::path OsFileSystem::RealPath(const fs::path& p) const
+{
+    const Opened opened(p, true);
+    if (!opened.ok())
+        return {};
+    // The system's name for it, unless it has none to give (Wine 8 gives none past MAX_PATH) or the
+    // name leads elsewhere (Wine 8 gives "foo" for "foo."): the path as given then, absolute and normal.
+    fs::path real = FinalPath(opened);
+    const std::optional<std::string> identity = IdentityOf(opened);
+    if (real.empty() || !identity || IdentityOf(Opened(real, true)) != identity)
+        return fs::path(DisplayPath(ApiPath(p)));
+    return real;
+}
+
+core::PathType OsFileSystem::TypeOf(const fs::path& p) const
+{
+    const DWORD attributes = ::GetFileAttributesW(ApiPath(p).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        // Anything else, a path that cannot be looked at: something may stand there.
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? core::PathType::NotFound
+                                                                              : core::PathType::Other;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return core::PathType::Other;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsNameSurrogate(p))
+        return core::PathType::Other;
+    return core::PathType::Directory;
+}
+
+bool OsFileSystem::IsDirectory(const fs::path& p) const
+{
+    const Opened opened(p, true);
+    BY_HANDLE_FILE_INFORMATION information;
+    return opened.ok() && ::GetFileInformationByHandle(opened.get(), &information) &&
+           (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::string> OsFileSystem::Identity(const fs::path& p) const
+{
+    return IdentityOf(Opened(p, false));
+}
+
+#else
+
 fs::path OsFileSystem::RealPath(const fs::path& p) const
 {
     std::error_code error;
@@ -307,5 +480,18 @@ bool OsFileSystem::IsDirectory(const fs::path& p) const
     std::error_code error;
     return fs::is_directory(p, error);
 }
+
+std::optional<std::string> OsFileSystem::Identity(const fs::path& p) const
+{
+    struct stat info
+    {
+    };
+    if (::lstat(p.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
+}
+
+#endif
 
 } // namespace bolthold::platform

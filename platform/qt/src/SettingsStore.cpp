@@ -332,4 +332,24 @@ bool QtSettingsStore::Remove(std::string_view key)
     return onDisk && !onDisk->isValid();
 }
 
+bool QtSettingsStore::IsForeign(std::string_view key) const
+{
+    if (!Refresh())
+        return false;
+    const QVariant value = settings_.value(Path(key));
+    return value.isValid() && (value.typeId() != QMetaType::QString || !IsLatin1(value.toString()));
+}
+
+std::optional<std::filesystem::path> QtSettingsStore::Location() const
+{
+#ifdef Q_OS_WIN
+    if (settings_.format() == QSettings::NativeFormat)
+        return std::nullopt; // the registry
+#endif
+    const QString file = settings_.fileName();
+    if (file.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(QFileInfo(file).absoluteFilePath().toStdU16String());
+}
+
 } // namespace bolthold::platform

@@ -1,20 +1,20 @@
 #include <bolthold/platform/win32/Folders.h>
 
+#include <bolthold/platform/os/WindowsPaths.h>
+
 #include <algorithm>
 #include <functional>
 
 namespace bolthold::platform::win32 {
 namespace {
 
+// In the extended form: a plain path would list "foo" for a folder named "foo.", and stop at MAX_PATH.
 std::wstring Pattern(const std::filesystem::path& folder)
 {
-    std::wstring pattern = folder.wstring();
-    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/')
+    std::wstring pattern = ApiPath(folder);
+    if (!pattern.empty() && pattern.back() != L'\\')
         pattern += L'\\';
     pattern += L'*';
-    // Deep folders go past MAX_PATH: the \\?\ form has no such limit.
-    if (pattern.size() >= MAX_PATH && pattern.rfind(L"\\\\", 0) != 0)
-        pattern.insert(0, L"\\\\?\\");
     return pattern;
 }
 

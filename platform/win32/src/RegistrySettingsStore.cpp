@@ -91,6 +91,17 @@ std::optional<std::string> RegistrySettingsStore::Read(std::string_view key) con
     return std::nullopt;
 }
 
+bool RegistrySettingsStore::IsForeign(std::string_view key) const
+{
+    Key settings;
+    if (settings.Open(root_, subkey_, KEY_QUERY_VALUE) != ERROR_SUCCESS)
+        return false;
+    DWORD type = REG_NONE;
+    return ::RegQueryValueExW(settings.Handle(), Wide(key).c_str(), nullptr, &type, nullptr, nullptr) ==
+               ERROR_SUCCESS &&
+           type != REG_BINARY;
+}
+
 bool RegistrySettingsStore::Write(std::string_view key, std::string_view value)
 {
     if (value.size() > std::numeric_limits<DWORD>::max())

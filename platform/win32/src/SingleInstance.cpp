@@ -5,7 +5,13 @@ namespace bolthold::platform::win32 {
 SingleInstance::SingleInstance(const std::wstring& name)
 {
     mutex_ = ::CreateMutexW(nullptr, FALSE, name.c_str());
-    first_ = mutex_ == nullptr || ::GetLastError() != ERROR_ALREADY_EXISTS;
+    const DWORD error = ::GetLastError();
+    if (mutex_ != nullptr)
+        standing_ = error == ERROR_ALREADY_EXISTS ? Standing::Another : Standing::First;
+    else if (error == ERROR_INVALID_HANDLE)
+        standing_ = Standing::NameTaken; // an object of another kind holds the name
+    else if (error == ERROR_ACCESS_DENIED)
+        standing_ = Standing::Another; // a mutex of that name that this process may not open
 }
 
 SingleInstance::~SingleInstance()

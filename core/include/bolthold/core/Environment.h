@@ -14,6 +14,9 @@ public:
     virtual std::filesystem::path WorkingDirectory() const = 0;
     // The working directory as the shell named it when the program started ($PWD); empty when unset.
     virtual std::filesystem::path ShellWorkingDirectory() const = 0;
+    // The working directory as the program found it when it started; empty when it could not be
+    // read then.
+    virtual std::filesystem::path StartDirectory() const = 0;
     // $HOME, on Windows %USERPROFILE%; empty when unset.
     virtual std::filesystem::path HomeFolder() const = 0;
 };
@@ -26,7 +29,8 @@ struct Places
     std::filesystem::path home;
 
     // The working directory and the home folder, now. A working directory deleted under the
-    // running program is named as the shell named it, so the user is told which one went.
+    // running program is named as the program found it at its start, else as the shell named it,
+    // so that the user is told which one went.
     static Places Current(const Environment& environment);
 };
 

@@ -48,6 +48,10 @@ public:
     virtual PathType TypeOf(const std::filesystem::path& p) const = 0;
     // Whether p is a folder, or a link to one.
     virtual bool IsDirectory(const std::filesystem::path& p) const = 0;
+    // What tells the folder at p apart from every other while it exists, p not followed: Linux its
+    // device and inode, Windows its volume's serial number and its file ID. A move within the volume
+    // keeps it. std::nullopt when it cannot be told (nothing there, or no access).
+    virtual std::optional<std::string> Identity(const std::filesystem::path& p) const = 0;
 };
 
 } // namespace bolthold::core

@@ -26,14 +26,15 @@ struct CommandResult
 class FolderLock
 {
 public:
-    FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives);
+    // messages: where a command asks the user what to do with a record it cannot use.
+    FolderLock(SettingsStore& settings, FileSystem& fileSystem, const Drives& drives, Messages& messages);
 
     // chosen: the folder list's path; chosenText: the chosen-folder text box, whose emptiness means
     // that no folder was chosen.
     CommandResult Lock(const std::filesystem::path& chosen, std::string_view chosenText,
                        const Places& places);
     CommandResult Unlock(const Places& places);
-    CommandResult Show() const;
+    CommandResult Show();
 
 private:
     // The sealed values one command wrote or found: a rollback takes back only these.
@@ -42,15 +43,26 @@ private:
         std::string record;
         std::string place;
         std::string mode;
+        std::string identity;
     };
+    // The record as a command finds it.
+    struct Record;
     // One Lock and one Unlock as they go: what they work on and what they changed so far.
     struct Locking;
     struct Unlocking;
     // A step that ends the command returns what to tell; one that lets it go on returns nothing.
     using Stop = std::optional<CommandResult>;
 
+    Record ReadRecord() const;
+    // Asks whether to forget a damaged record (places: where the command was started, when known)
+    // and tells what came of the answer.
+    CommandResult OfferToForget(const Record& seen, const Places* places);
+    // Clears a damaged record and its companions; nothing on disk moves. False when the record could
+    // not be cleared.
+    bool Forget(const Record& seen);
+
     // Lock: the refusals that come before anything is written, then the transaction.
-    Stop CheckRecord(std::string_view chosenText) const;
+    Stop CheckRecord(std::string_view chosenText, const Places& places);
     Stop CheckPlaces(const Locking& run) const;
     Stop SealRecord(Locking& run);
     Stop WriteRecord(Locking& run);
@@ -62,8 +74,10 @@ private:
     bool RollBack(Locking& run);
 
     // Unlock: where the folder is and what to give back, then the move back and the clearing.
-    Stop Find(const Places& places, Unlocking& run) const;
+    Stop Find(const Places& places, Unlocking& run);
     Stop MoveBack(Unlocking& run);
+    // The lock place is empty and a folder stands at the former path: cleared only when it is known
+    // to be the locked folder, or the user says it is.
     CommandResult ClearAlreadyBack(Unlocking& run);
     void Restore(Unlocking& run);
     CommandResult Clear(Unlocking& run);
@@ -80,6 +94,7 @@ private:
     SettingsStore& settings_;
     FileSystem& fileSystem_;
     const Drives& drives_;
+    Messages& messages_;
 };
 
 } // namespace bolthold::core

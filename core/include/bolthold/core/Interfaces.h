@@ -3,6 +3,7 @@
 // the drives and the environment have headers of their own, implemented by platform/os.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ public:
     virtual bool Write(std::string_view key, std::string_view value) = 0;
     // Gone, and on disk, when this returns true.
     virtual bool Remove(std::string_view key) = 0;
+    // Whether key holds a value that this store did not write (another type, or text that is not
+    // bytes) in a store that can be read: that value is damaged, the store is not unreadable.
+    virtual bool IsForeign(std::string_view key) const = 0;
+    // The file the values are kept in; std::nullopt when they are not kept in a file (the registry).
+    // Lock never moves the folder that holds it.
+    virtual std::optional<std::filesystem::path> Location() const = 0;
 };
 
 enum class Icon { None, Information, Exclamation, Critical };

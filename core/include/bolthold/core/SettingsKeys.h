@@ -18,6 +18,11 @@ inline constexpr std::string_view LockLocation = "lock location";
 // that Unlock gives back exactly who could open it. Missing: Unlock uses the default rule.
 inline constexpr std::string_view LockMode = "lock mode";
 
-inline constexpr std::array All{Password, LockedFolder, LockLocation, LockMode};
+// The sealed identity of the locked folder (FileSystem::Identity) as it was when it was locked, so
+// that Unlock clears the record of a folder that seems back in its place only when it is that very
+// folder. Missing: Unlock cannot tell, and asks.
+inline constexpr std::string_view LockIdentity = "lock identity";
+
+inline constexpr std::array All{Password, LockedFolder, LockLocation, LockMode, LockIdentity};
 
 } // namespace bolthold::core::keys

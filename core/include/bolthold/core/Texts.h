@@ -16,6 +16,10 @@ inline constexpr std::string_view Version = "5.0";
 // Start-up. AlreadyRunning: a second copy was started and the first one's window could not be
 // brought forward.
 inline constexpr std::string_view AlreadyRunning = "Bolthold is already running.";
+// Something that is not Bolthold holds the name Bolthold uses to run once per user.
+inline constexpr std::string_view InstanceNameTaken =
+    "Bolthold cannot start: another program holds the name Bolthold uses to make sure that it runs only once "
+    "(%1). Close that program, or sign out and in again, then start Bolthold again.";
 inline constexpr std::string_view SettingsLockBlocked =
     "Bolthold cannot save its settings: %1 stands where the settings' lock file goes, and it is not a file. "
     "Move it away and start Bolthold again. Until then nothing can be locked, unlocked or saved.";
@@ -101,11 +105,29 @@ inline constexpr std::string_view Locked = "%1 locked";
 inline constexpr std::string_view Unlocked = "%1 unlocked";
 inline constexpr std::string_view SettingsUnreadable =
     "Bolthold cannot read its settings, so it cannot tell whether a folder is locked. Nothing was changed.";
-inline constexpr std::string_view RecordDamaged =
-    "Bolthold cannot read its record of the locked folder: the record is damaged. Nothing was changed.";
+// A damaged record: what it is, where a locked folder would be, and the way out.
+inline constexpr std::string_view RecordDamagedAsk =
+    "Bolthold cannot read its record of the locked folder: the record is damaged.%1\n\nA folder that "
+    "Bolthold locked is kept, under the name %2, in the folder Bolthold was started from when it locked "
+    "it%3.\n\nDo you want Bolthold to forget the damaged record? Nothing on disk moves: a locked folder "
+    "stays "
+    "where it is, and you can move it back by hand as the instructions say. Then you can lock a folder "
+    "again.";
+inline constexpr std::string_view RecordIsValue = " It is the value \"%1\" of Bolthold's settings%2.";
+inline constexpr std::string_view RecordNamesFolder =
+    " It names %1 as the locked folder, but where that folder was put cannot be read.";
+inline constexpr std::string_view LockPlaceRecorded = ": %1";
+inline constexpr std::string_view LockPlaceGuessed = " (started from %1, that is %2)";
+inline constexpr std::string_view RecordForgotten =
+    "Bolthold has forgotten the damaged record of the locked folder. Nothing on disk was moved.";
+inline constexpr std::string_view RecordNotForgotten =
+    "Bolthold could not forget the damaged record: its settings could not be written. Nothing was changed.";
 inline constexpr std::string_view FolderGone = "%1 no longer exists. Please choose another folder.";
 inline constexpr std::string_view WorkDirGone =
     "The folder Bolthold was started from, %1, no longer exists, so Bolthold has nowhere to keep the locked "
+    "folder. Start Bolthold again from a folder that exists. Nothing was changed.";
+inline constexpr std::string_view WorkDirGoneUnnamed =
+    "The folder Bolthold was started from no longer exists, so Bolthold has nowhere to keep the locked "
     "folder. Start Bolthold again from a folder that exists. Nothing was changed.";
 inline constexpr std::string_view ParentGone =
     "%1 cannot be put back: the folder it came from, %2, no longer exists.\n\nIt is still safely locked at "
@@ -116,6 +138,9 @@ inline constexpr std::string_view FolderHoldsWorkDir =
     "another folder, or start Bolthold from a folder outside it.";
 inline constexpr std::string_view FolderIsHome =
     "%1 is your home folder, which Bolthold does not lock. Please choose a folder in it.";
+inline constexpr std::string_view FolderHoldsSettings =
+    "%1 holds %2, where Bolthold keeps its settings (your password and its record of the locked folder), so "
+    "it cannot be locked. Please choose another folder.";
 inline constexpr std::string_view NotSealed =
     "%1 was not locked: Bolthold could not seal its record (%2). Nothing was changed.";
 inline constexpr std::string_view RecordNotSaved =
@@ -135,6 +160,26 @@ inline constexpr std::string_view HideFailedRecordStuck =
     "could not clear its record of the lock; Unlock will clear it.";
 inline constexpr std::string_view NotLockedCleared = "%1 is not locked: it is in its place, and nothing is "
                                                      "at %2. Bolthold has cleared its record of the lock.";
+// The lock place is empty and a folder stands at the former path: the record is cleared only when it is
+// the folder that was locked.
+inline constexpr std::string_view NotBackAnotherThere =
+    "Bolthold cannot unlock %1: the locked folder is not at %2, where Bolthold put it, and the folder now at "
+    "%1 is another one.\n\nThe locked folder may have moved with the folder that held it, %3. Find the "
+    "folder "
+    "named %4 and put it back at %2, or move it back to %1 by hand as the instructions say (after moving "
+    "aside the folder that stands there now); then press Unlock. Bolthold keeps its record of the lock "
+    "until then.";
+inline constexpr std::string_view NotBackAsk =
+    "Nothing is at %2, where Bolthold put the locked folder, and a folder stands at %1. Bolthold cannot "
+    "tell whether it is the folder it locked: %3.\n\nIs the folder at %1 the one you locked? Answer Yes if "
+    "it "
+    "is (look at what it holds first): Bolthold then clears its record of the lock. Answer No to keep the "
+    "record: the locked folder may have moved with the folder that held it, %4; find the folder named %5 "
+    "and move it back as the instructions say.";
+inline constexpr std::string_view IdentityNotKept =
+    "its record of the lock does not say which folder that was (it was made by an older version of "
+    "Bolthold, or that part of it is damaged)";
+inline constexpr std::string_view IdentityUnreadable = "the folder there cannot be examined";
 inline constexpr std::string_view NotLockedRecordStuck =
     "%1 is not locked: it is in its place, and nothing is at %2. But Bolthold could not clear its record of "
     "the lock.";
@@ -162,10 +207,15 @@ inline constexpr std::string_view LockAccessDenied = "You are not allowed to mov
 inline constexpr std::string_view LockIntoItself =
     "%1, the folder Bolthold keeps the locked folder in, lies inside it.";
 inline constexpr std::string_view MoveOther = "It could not be moved (%1).";
-inline constexpr std::string_view UnlockNothingThere = "There is nothing at %1.";
+// The lock place is empty: where the locked folder was expected, and what to do.
+inline constexpr std::string_view UnlockNothingThere =
+    "There is nothing at %1, where Bolthold put the locked folder. It may have moved with the folder that "
+    "held it, %2: find the folder named %3 and put it back at %1, or move it back to its place by hand as "
+    "the instructions say; then press Unlock.";
 inline constexpr std::string_view UnlockNothingThereFromHere =
     "There is nothing at %1. Bolthold looks for the locked folder in the folder it is started from: start "
-    "it from the folder it was started from when you locked the folder.";
+    "it from the folder it was started from when you locked the folder, or find the folder named %2 and "
+    "move it back to its place by hand as the instructions say.";
 inline constexpr std::string_view UnlockTargetExists =
     "Something already stands at %1, and Bolthold never replaces it. Move it away first.";
 inline constexpr std::string_view UnlockCrossDevice = "The two places are on different drives (%1).";

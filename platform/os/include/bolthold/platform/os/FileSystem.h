@@ -10,7 +10,9 @@
 namespace bolthold::platform {
 
 // A rename that never replaces whatever stands at `to` and never copies across volumes.
-// Linux: renameat2 with RENAME_NOREPLACE; Windows: MoveFileExW without flags.
+// Linux: renameat2 with RENAME_NOREPLACE; Windows: MoveFileExW without flags. On Windows every path
+// given to the system here is in extended-length form (WindowsPaths.h): the folder named is the one
+// that moves, whatever its name ends in and however long its path.
 core::MoveResult MoveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Linux: mode 0700; Windows: FILE_ATTRIBUTE_HIDDEN (replacing the other attributes).
@@ -43,6 +45,7 @@ public:
     std::filesystem::path RealPath(const std::filesystem::path& p) const override;
     core::PathType TypeOf(const std::filesystem::path& p) const override;
     bool IsDirectory(const std::filesystem::path& p) const override;
+    std::optional<std::string> Identity(const std::filesystem::path& p) const override;
 };
 
 } // namespace bolthold::platform

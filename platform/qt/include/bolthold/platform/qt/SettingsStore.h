@@ -41,6 +41,8 @@ public:
     std::optional<std::string> Read(std::string_view key) const override;
     bool Write(std::string_view key, std::string_view value) override;
     bool Remove(std::string_view key) override;
+    bool IsForeign(std::string_view key) const override;
+    std::optional<std::filesystem::path> Location() const override;
 
     // Run once the program knows it is the only copy: a settings lock file it does not hold is left
     // by a crash and would make the next write wait; the store's own temporary file left by a crash

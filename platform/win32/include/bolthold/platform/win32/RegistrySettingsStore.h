@@ -26,6 +26,10 @@ public:
     std::optional<std::string> Read(std::string_view key) const override;
     bool Write(std::string_view key, std::string_view value) override;
     bool Remove(std::string_view key) override;
+    // A value of another type than REG_BINARY (written by something else, or by hand).
+    bool IsForeign(std::string_view key) const override;
+    // The registry is no file that a folder could hold.
+    std::optional<std::filesystem::path> Location() const override { return std::nullopt; }
 
 private:
     HKEY root_;

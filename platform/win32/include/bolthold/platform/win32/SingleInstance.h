@@ -17,13 +17,17 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // False when another holder of the name was there first. A mutex that cannot be made does not
-    // keep the user out.
-    bool First() const { return first_; }
+    // False when another holder of the name was there first, or when the name is taken by something
+    // that is not a mutex. A mutex that cannot be made for want of resources does not keep the user out.
+    bool First() const { return standing_ == Standing::First; }
+    // Something other than a mutex (an event, say) holds the name: whether another copy runs cannot be
+    // told, and this one must not run beside it.
+    bool NameTaken() const { return standing_ == Standing::NameTaken; }
 
 private:
+    enum class Standing { First, Another, NameTaken };
     HANDLE mutex_ = nullptr;
-    bool first_ = true;
+    Standing standing_ = Standing::First;
 };
 
 // Brings the shown window of one of these classes (another copy's), with the box it may be
